@@ -1,0 +1,43 @@
+// The field converters: each reads from where the previous step left the cursor and writes
+// its QIF lines. One body serves both layouts; the layouts differ in Advance.
+#pragma once
+
+#include "run/conversion.h"
+
+namespace ledgrix {
+
+constexpr unsigned char kQuote = 34;
+constexpr unsigned char kComma = 44;
+constexpr unsigned char kSpace = 32;
+
+/// Accepts or drops a record that opens with a double quote; for a transaction converts its
+/// date, amount, number, payee and, in line mode, its first category.
+void ConvertHeader(Conversion& run);
+
+/// The D line from month/day/four-digit year, read by fixed steps.
+void ConvertDate(Conversion& run);
+
+/// Collects an unquoted field from CurText on into FieldText, up to a space (kept) or a
+/// comma (dropped); also stops where the data or the line runs out.
+void ReadField(Conversion& run);
+
+/// The T line from the two amount columns; sets TxnAmount.
+void ConvertAmount(Conversion& run);
+
+/// The N line when there is a number, then C*.
+void ConvertNumber(Conversion& run);
+
+/// The P line: written at once in stream mode, held in line mode.
+void ConvertPayee(Conversion& run);
+
+/// An M line: written at once in stream mode (and the transaction ends), held in line mode.
+void HandleMemoLine(Conversion& run);
+
+/// An A line: written at once in stream mode, held in line mode.
+void HandleAddressLine(Conversion& run);
+
+/// One category line: L, or S and $ once the transaction is split; adjusts and registers
+/// names; logs bypassed splits.
+void ConvertCategory(Conversion& run);
+
+}  // namespace ledgrix

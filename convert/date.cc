@@ -1,0 +1,73 @@
+// The D line: month and day as they come, a one-digit day after a space, two-digit year.
+#include "convert/converters.h"
+#include "input/advance.h"
+#include "output/qif_writer.h"
+
+namespace ledgrix {
+namespace {
+
+// The next character as a look-ahead: in line mode without moving CurText, in stream mode
+// read past without touching CurChar.
+Text TakeLookAhead(Conversion& run, int k) {
+  if (run.state.LineMode) return LineAt(run, k);
+  return Text::Char(run.in.ReadSourceChar());
+}
+
+}  // namespace
+
+void ConvertDate(Conversion& run) {
+  ConversionState& s = run.state;
+  const Text slash("/");
+
+  // Month: one digit only when a "/" follows it; otherwise two characters and a separator
+  // that is passed over unseen.
+  Text look = TakeLookAhead(run, 0);
+  if (s.LineMode) s.LinePos += 1;
+  s.FieldText = s.CurText;
+  if (look == slash) {
+    s.FieldText.Append('/');
+  } else {
+    s.FieldText.Append(look);
+    s.FieldText.Append('/');
+    Advance(run, 0, 1);
+  }
+
+  // Day: in line mode a space as its first character becomes "0".
+  if (s.LineMode) {
+    s.CurText = LineAt(run, 0);
+    if (s.CurText.Is(kSpace)) s.CurText.SetChar('0');
+    look = LineAt(run, 1);
+    s.LinePos += 2;
+  } else {
+    s.CurChar = run.in.ReadSourceChar();
+    look = TakeLookAhead(run, 0);
+    s.CurText.SetChar(s.CurChar);
+  }
+  if (look == slash) {
+    s.FieldText.Append(' ');
+    s.FieldText.Append(s.CurText);
+    s.FieldText.Append('/');
+  } else {
+    s.FieldText.Append(s.CurText);
+    s.FieldText.Append(look);
+    s.FieldText.Append('/');
+    Advance(run, 0, 1);
+  }
+
+  // Year: its third and fourth characters.
+  if (s.LineMode) {
+    s.CurText = LineAt(run, 2);
+    look = LineAt(run, 3);
+    s.LinePos += 4;
+  } else {
+    for (int i = 0; i < 3; ++i) s.CurChar = run.in.ReadSourceChar();
+    look = TakeLookAhead(run, 0);
+    s.CurText.SetChar(s.CurChar);
+  }
+  s.FieldText.Append(s.CurText);
+  s.FieldText.Append(look);
+
+  WriteQifLine(run, "D", s.FieldText);
+}
+
+}  // namespace ledgrix

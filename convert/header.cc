@@ -1,0 +1,49 @@
+// Where a transaction begins: the digit test and the fixed steps between the header fields.
+#include "convert/converters.h"
+#include "diagnostics/error_log.h"
+#include "input/advance.h"
+
+namespace ledgrix {
+namespace {
+
+bool IsDigitText(const Text& t) {
+  return CompareText(t, Text("0")) >= 0 && CompareText(t, Text("9")) <= 0;
+}
+
+}  // namespace
+
+void ConvertHeader(Conversion& run) {
+  ConversionState& s = run.state;
+  Advance(run, 0, 1);
+  if (s.Version10 && s.CurText.Is(kSpace)) s.CurText = Text("0");
+  if (!IsDigitText(s.CurText)) {
+    // Not a transaction. A line-mode line is already read whole and is simply dropped; in
+    // stream mode the rest of the line goes to TailText for the log.
+    if (!s.LineMode) {
+      run.in.ReadRest(s.TailText);
+      run.in.SkipLine();
+    }
+    return;
+  }
+  s.InTxn = true;
+  // An empty log line closes the record of the split transaction before this one.
+  if (s.InSplits) LogLine(run, "");
+  s.InSplits = false;
+  ConvertDate(run);
+  Advance(run, 2, 4);
+  ConvertAmount(run);
+  Advance(run, 0, 2);
+  ConvertNumber(run);
+  Advance(run, 1, 2);
+  if (s.LineMode) ++s.BatchCount;
+  ConvertPayee(run);
+  if (!s.LineMode) return;
+  // The transaction key: everything up to the character right behind the payee's quote.
+  s.KeyLength = s.LinePos;
+  s.TxnKey = Substring(s.RecordLine, 1, s.LinePos);
+  ++s.LinePos;
+  ++s.RecordCount;
+  ConvertCategory(run);
+}
+
+}  // namespace ledgrix

@@ -1,0 +1,77 @@
+// The free-text lines of a transaction: payee, memo and address.
+#include "convert/converters.h"
+#include "output/qif_writer.h"
+
+namespace ledgrix {
+namespace {
+
+// Line mode: where the text of a memo and of an address line begins, right after its prefix.
+constexpr int kMemoTextStart = 26;
+constexpr int kAddressTextStart = 14;
+
+// Stream mode: the rest of the line into TailText, past its line end.
+void TakeRestOfLine(Conversion& run) {
+  run.in.ReadRest(run.state.TailText);
+  run.in.SkipLine();
+}
+
+// Stream mode: writes `code` and TailText less its last `drop` characters.
+void WriteRestOfLine(Conversion& run, std::string_view code, int drop) {
+  ConversionState& s = run.state;
+  s.FieldText = Substring(s.TailText, 1, s.TailText.size() - drop);
+  WriteQifLine(run, code, s.FieldText);
+}
+
+// Line mode: holds `code` and RecordLine from `start` on, less its last character, as the
+// next entry of a held list.
+void HoldLine(Conversion& run, std::vector<Text>& held, int64_t& count, const char* code,
+              int start) {
+  ConversionState& s = run.state;
+  if (!s.CategoryWritten) return;
+  ++count;
+  if (static_cast<int64_t>(held.size()) < count) held.emplace_back();
+  held[count - 1] =
+      JoinText(Text(code), Substring(s.RecordLine, start, s.RecordLine.size() - start));
+}
+
+}  // namespace
+
+void ConvertPayee(Conversion& run) {
+  ConversionState& s = run.state;
+  if (!s.LineMode) {
+    TakeRestOfLine(run);
+    WriteRestOfLine(run, "P", 2);
+    return;
+  }
+  s.LinePos -= 1;
+  s.TailText = Substring(s.RecordLine, s.LinePos, s.RecordLine.size() - s.LinePos);
+  int q = FindText(Text("\""), s.TailText);
+  s.HeldPayee = JoinText(Text("P"), Substring(s.RecordLine, s.LinePos, q - 1));
+  s.LinePos += q;
+  s.CurText.Clear();
+}
+
+void HandleMemoLine(Conversion& run) {
+  ConversionState& s = run.state;
+  if (!s.LineMode) {
+    TakeRestOfLine(run);
+    WriteRestOfLine(run, "M", 1);
+    // The character after the memo line is consumed here; a memo ends the transaction.
+    s.CurChar = run.in.ReadSourceChar();
+    s.TxnDone = true;
+    return;
+  }
+  HoldLine(run, s.HeldMemo, s.MemoCount, "M", kMemoTextStart);
+}
+
+void HandleAddressLine(Conversion& run) {
+  ConversionState& s = run.state;
+  if (!s.LineMode) {
+    TakeRestOfLine(run);
+    WriteRestOfLine(run, "A", 1);
+    return;
+  }
+  HoldLine(run, s.HeldAddress, s.AddressCount, "A", kAddressTextStart);
+}
+
+}  // namespace ledgrix

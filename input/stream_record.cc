@@ -1,0 +1,97 @@
+// Stream mode: a transaction is a header line and indented lines whose leading spaces tell
+// address, category, memo and end lines apart.
+#include <string>
+
+#include "convert/converters.h"
+#include "diagnostics/error_log.h"
+#include "input/recognisers.h"
+#include "output/qif_writer.h"
+#include "run/progress.h"
+
+namespace ledgrix {
+namespace {
+
+// Indent counts: the leading spaces and the first character that is not a space.
+constexpr int64_t kUnindented = 1;
+constexpr int64_t kMemoOrEnd = 6;
+constexpr int64_t kAddress = 11;
+
+void ReadIntoCurrent(Conversion& run) {
+  run.state.CurChar = run.in.ReadSourceChar();
+  run.state.CurText.SetChar(run.state.CurChar);
+}
+
+// Reads the leading spaces of a line and the character that stops them.
+int64_t CountIndent(Conversion& run) {
+  int64_t count = 0;
+  do {
+    ReadIntoCurrent(run);
+    ++count;
+  } while (run.state.CurText.Is(kSpace));
+  return count;
+}
+
+// A line without indentation ends the transaction; unless it is a split, the line is lost
+// into the log.
+void EndAtUnindentedLine(Conversion& run) {
+  ConversionState& s = run.state;
+  s.TxnDone = true;
+  if (s.InSplits) return;
+  run.in.ReadRest(s.TailText);
+  run.in.SkipLine();
+  LogLine(run, "unexpected end of transaction");
+  LogLine(run, JoinText(JoinText(Text("record => "), Text::Char(s.CurChar)), s.TailText));
+  LogLine(run, "");
+}
+
+void HandleTransactionLines(Conversion& run) {
+  ConversionState& s = run.state;
+  do {
+    int64_t count = CountIndent(run);
+    if (count == kUnindented) {
+      EndAtUnindentedLine(run);
+    } else if (count == kMemoOrEnd) {
+      if (s.CurText.Is(kQuote)) {
+        HandleMemoLine(run);
+      } else {
+        s.CurChar = run.in.ReadSourceChar();
+        s.TxnDone = true;
+      }
+    } else if (count == kAddress) {
+      HandleAddressLine(run);
+    } else if (count > kAddress) {
+      ConvertCategory(run);
+    }
+  } while (!s.TxnDone);
+  s.TailText = Text(" ");
+  WriteQifLine(run, "^", Text());
+  ++s.BatchCount;
+  ReportProgress(run);
+}
+
+void LogBypassedRecord(Conversion& run) {
+  ConversionState& s = run.state;
+  LogLine(run, "EOT test loop");
+  LogLine(run, "unexpected data on header record");
+  Text record = JoinText(JoinText(Text("record ==> "), Text::Char(s.CurChar)), s.TailText);
+  LogLine(run, JoinText(record, Text(" bypassed")));
+  LogLine(run, "last good record count = " + std::to_string(TransactionsCounted(s)));
+  LogLine(run, "");
+}
+
+}  // namespace
+
+void HandleStreamRecord(Conversion& run) {
+  ConversionState& s = run.state;
+  ReadIntoCurrent(run);
+  s.InTxn = false;
+  s.TxnDone = false;
+  if (s.CurText.Is(kQuote)) ConvertHeader(run);
+  if (s.InTxn) {
+    HandleTransactionLines(run);
+  } else if (!s.TailText.Is(kSpace)) {
+    LogBypassedRecord(run);
+  }
+}
+
+}  // namespace ledgrix

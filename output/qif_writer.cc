@@ -1,0 +1,47 @@
+// Writing QIF lines through the output buffer, and the line-mode transaction flush.
+#include "output/qif_writer.h"
+
+namespace ledgrix {
+namespace {
+
+void WriteHeldLine(Conversion& run, const Text& line) {
+  run.out.Put(line.view());
+  run.out.EndLine();
+}
+
+}  // namespace
+
+void WriteQifLine(Conversion& run, std::string_view code, const Text& text) {
+  if (code == "T") {
+    run.out.Put(code);
+    run.out.Put(text.view());
+  } else {
+    run.out.Put(JoinText(Text(code), text).view());
+  }
+  run.out.EndLine();
+}
+
+void FlushTransaction(Conversion& run) {
+  ConversionState& s = run.state;
+  s.LinePos = 1;
+  if (!s.HeldPayee.empty()) WriteHeldLine(run, s.HeldPayee);
+  for (int64_t k = 0; k < s.AddressCount; ++k) {
+    if (!s.HeldAddress[k].empty()) WriteHeldLine(run, s.HeldAddress[k]);
+    s.HeldAddress[k].Clear();
+  }
+  for (int64_t k = 0; k < s.MemoCount; ++k) {
+    if (!s.HeldMemo[k].empty()) WriteHeldLine(run, s.HeldMemo[k]);
+    s.HeldMemo[k].Clear();
+  }
+  s.AddressCount = 0;
+  s.MemoCount = 0;
+  if (!s.HeldPayee.empty()) WriteQifLine(run, "^", Text());
+  s.HeldPayee.Clear();
+  s.InTxn = false;
+  s.CategoryWritten = false;
+  s.FieldText.Clear();
+  s.TxnAmount.Clear();
+  s.SplitAmount.Clear();
+}
+
+}  // namespace ledgrix

@@ -1,0 +1,81 @@
+// Byte sources and sinks behind the program's channels, over files or over memory.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/failure.h"
+
+namespace ledgrix {
+
+/// Where the input cursor takes its bytes from, a block at a time.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  /// Fills up to `capacity` bytes; 0 means the end of the data. Throws RunFailure on failure.
+  virtual size_t Read(unsigned char* buffer, size_t capacity) = 0;
+  /// Releases the source. Throws RunFailure on failure.
+  virtual void Close() {}
+};
+
+/// Where a channel's bytes go.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  /// Writes all `size` bytes or throws RunFailure.
+  virtual void Write(const unsigned char* bytes, size_t size) = 0;
+  /// Releases the sink. Throws RunFailure on failure.
+  virtual void Close() {}
+};
+
+/// A source over bytes held in memory; for tests and the in-memory conversion.
+class MemorySource : public ByteSource {
+ public:
+  explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
+  size_t Read(unsigned char* buffer, size_t capacity) override;
+
+ private:
+  std::string_view bytes_;
+  size_t pos_ = 0;
+};
+
+/// A sink that collects what is written into a string.
+class MemorySink : public ByteSink {
+ public:
+  void Write(const unsigned char* bytes, size_t size) override {
+    bytes_.append(reinterpret_cast<const char*>(bytes), size);
+  }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+/// A text channel written through a buffer: the QIF output and the error log.
+class OutputChannel {
+ public:
+  explicit OutputChannel(ByteSink* sink, size_t buffer_size = 1 << 16);
+
+  void Put(std::string_view bytes);
+  /// Writes the line end 13 10.
+  void EndLine() { Put(std::string_view("\r\n", 2)); }
+  /// Hands the buffered bytes to the sink.
+  void Flush();
+  /// Flushes and closes the sink.
+  void Close();
+  /// On the way out after a failure: hands on what it can, closes, and reports nothing.
+  void CloseQuietly();
+  /// The same without closing.
+  void FlushQuietly();
+
+ private:
+  ByteSink* sink_;
+  std::unique_ptr<unsigned char[]> buffer_;
+  size_t capacity_;
+  size_t used_ = 0;
+  bool closed_ = false;
+};
+
+}  // namespace ledgrix

@@ -1,0 +1,57 @@
+// The ways a run ends early: a channel failure with its code and site, an interrupt, the end
+// of the keys.
+#pragma once
+
+#include <cstdint>
+
+namespace ledgrix {
+
+/// Failure codes of the report "Runtime error NNN at CCCC:OOOO.".
+enum FailureCode : int {
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kReadFault = 100,
+  kWriteFault = 101,
+  kOutOfMemory = 203,
+};
+
+/// The channel named in the first half of a failure location.
+enum class Channel : uint16_t {
+  kInFile = 1,
+  kOutFile = 2,
+  kErrLog = 3,
+  kConsole = 4,
+  kKeyboard = 5,
+  kMemory = 6,
+};
+
+/// The operation named in the second half of a failure location.
+enum class Operation : uint16_t {
+  kOpen = 1,
+  kRead = 2,
+  kWrite = 3,
+  kClose = 4,
+  kAllocate = 5,
+};
+
+/// Thrown by a channel operation that failed; caught only by the conversion run.
+struct RunFailure {
+  int code;
+  Channel channel;
+  Operation operation;
+};
+
+/// Thrown when a keyboard interrupt is acted on (at a console write or a key read).
+struct RunInterrupted {};
+
+/// Thrown when a key read finds no byte left.
+struct KeyboardEnded {};
+
+/// Exit statuses besides the failure codes.
+constexpr int kExitNormal = 0;
+constexpr int kExitInterrupted = 255;
+constexpr int kExitKeyboardEnded = 255;
+
+}  // namespace ledgrix

@@ -1,0 +1,191 @@
+// POSIX files behind the channels, and the mapping of system errors to failure codes.
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace ledgrix {
+namespace {
+
+// The directory part of a name, "." when it has none.
+std::string DirectoryOf(const std::string& name) {
+  size_t slash = name.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return name.substr(0, slash);
+}
+
+std::string LastComponentOf(const std::string& name) {
+  size_t slash = name.find_last_of('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+bool IsDirectory(const std::string& name) {
+  struct stat st;
+  return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+class FileSource : public ByteSource {
+ public:
+  FileSource(int fd, Channel channel, std::string name)
+      : fd_(fd), channel_(channel), name_(std::move(name)) {}
+  ~FileSource() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  size_t Read(unsigned char* buffer, size_t capacity) override {
+    for (;;) {
+      ssize_t n = ::read(fd_, buffer, capacity);
+      if (n >= 0) return static_cast<size_t>(n);
+      if (errno != EINTR) Fail(Operation::kRead, errno);
+    }
+  }
+  void Close() override {
+    int fd = fd_;
+    fd_ = -1;
+    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) Fail(Operation::kClose, errno);
+  }
+
+ private:
+  [[noreturn]] void Fail(Operation op, int err) {
+    throw RunFailure{FailureCodeFor(err, op, name_), channel_, op};
+  }
+  int fd_;
+  Channel channel_;
+  std::string name_;
+};
+
+class FileSink : public ByteSink {
+ public:
+  FileSink(int fd, Channel channel, std::string name, bool owned)
+      : fd_(fd), channel_(channel), name_(std::move(name)), owned_(owned) {}
+  ~FileSink() override {
+    if (fd_ >= 0 && owned_) ::close(fd_);
+  }
+  void Write(const unsigned char* bytes, size_t size) override {
+    while (size > 0) {
+      ssize_t n = ::write(fd_, bytes, size);
+      if (n < 0 && errno == EINTR) continue;
+      // A write that takes nothing would never complete: the disk is full.
+      if (n <= 0) Fail(Operation::kWrite, n < 0 ? errno : ENOSPC);
+      bytes += n;
+      size -= static_cast<size_t>(n);
+    }
+  }
+  void Close() override {
+    int fd = fd_;
+    fd_ = -1;
+    if (fd < 0 || !owned_) return;
+    if (::close(fd) != 0 && errno != EINTR) Fail(Operation::kClose, errno);
+  }
+
+ private:
+  [[noreturn]] void Fail(Operation op, int err) {
+    throw RunFailure{FailureCodeFor(err, op, name_), channel_, op};
+  }
+  int fd_;
+  Channel channel_;
+  std::string name_;
+  bool owned_;
+};
+
+}  // namespace
+
+int FailureCodeFor(int error_number, Operation operation, const std::string& name) {
+  switch (error_number) {
+    case ENOENT:
+      // Missing file or missing directory on its path: only the directory tells them apart.
+      return IsDirectory(DirectoryOf(name)) ? kFileNotFound : kPathNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY:
+      return kAccessDenied;
+    case ENOMEM:
+      return kOutOfMemory;
+    default:
+      break;
+  }
+  switch (operation) {
+    case Operation::kRead:
+      return kReadFault;
+    case Operation::kWrite:
+    case Operation::kClose:
+      return kWriteFault;
+    default:
+      return kAccessDenied;
+  }
+}
+
+bool CanOpenForReading(const std::string& name) {
+  if (name.empty()) return false;
+  int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+  if (::close(fd) != 0) ok = false;
+  return ok;
+}
+
+std::unique_ptr<ByteSource> OpenForReading(const std::string& name, Channel channel) {
+  int fd;
+  do {
+    fd = ::open(name.c_str(), O_RDONLY | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw RunFailure{FailureCodeFor(errno, Operation::kOpen, name), channel, Operation::kOpen};
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    throw RunFailure{kAccessDenied, channel, Operation::kOpen};
+  }
+  return std::make_unique<FileSource>(fd, channel, name);
+}
+
+std::unique_ptr<ByteSink> CreateForWriting(const std::string& name, Channel channel) {
+  int fd;
+  do {
+    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw RunFailure{FailureCodeFor(errno, Operation::kOpen, name), channel, Operation::kOpen};
+  return std::make_unique<FileSink>(fd, channel, name, true);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  bool a_exists = stat(a.c_str(), &sa) == 0;
+  bool b_exists = stat(b.c_str(), &sb) == 0;
+  if (a_exists && b_exists) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  // A name that does not exist yet will be created where its directory and last component say.
+  char dir_a[PATH_MAX], dir_b[PATH_MAX];
+  if (!realpath(DirectoryOf(a).c_str(), dir_a) || !realpath(DirectoryOf(b).c_str(), dir_b)) {
+    return false;
+  }
+  return std::string(dir_a) == dir_b && LastComponentOf(a) == LastComponentOf(b);
+}
+
+std::unique_ptr<ByteSink> StandardOutput() {
+  return std::make_unique<FileSink>(STDOUT_FILENO, Channel::kConsole, "", false);
+}
+
+void WriteStandardOutputQuietly(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+}  // namespace ledgrix

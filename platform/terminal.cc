@@ -1,0 +1,86 @@
+// Terminal modes, key reads and signal handling over POSIX.
+#include "platform/terminal.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <initializer_list>
+
+#include "platform/failure.h"
+
+namespace ledgrix {
+namespace {
+
+volatile sig_atomic_t interrupt_pending = 0;
+volatile sig_atomic_t terminal_changed = 0;
+struct termios saved_terminal;
+
+void NoteInterrupt(int) { interrupt_pending = 1; }
+
+// A signal that ends the process: the terminal must not stay without echo.
+void RestoreAndDie(int sig) {
+  if (terminal_changed) tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+// Non-canonical, no echo, one byte per read; signal keys stay on.
+void EnterKeyMode() {
+  if (terminal_changed || !isatty(STDIN_FILENO)) return;
+  if (tcgetattr(STDIN_FILENO, &saved_terminal) != 0) return;
+  struct termios raw = saved_terminal;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) terminal_changed = 1;
+}
+
+}  // namespace
+
+void InstallSignalHandlers() {
+  struct sigaction sa {};
+  sa.sa_handler = NoteInterrupt;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no SA_RESTART: a waiting key read returns at once
+  sigaction(SIGINT, &sa, nullptr);
+  sa.sa_handler = RestoreAndDie;
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+}
+
+bool InterruptPending() { return interrupt_pending != 0; }
+
+void ActOnInterrupt() {
+  if (interrupt_pending) throw RunInterrupted{};
+}
+
+unsigned char ReadKey() {
+  ActOnInterrupt();
+  EnterKeyMode();
+  for (;;) {
+    unsigned char key;
+    ssize_t n = ::read(STDIN_FILENO, &key, 1);
+    if (n == 1) return key;
+    ActOnInterrupt();
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      struct pollfd wait_for_key = {STDIN_FILENO, POLLIN, 0};
+      poll(&wait_for_key, 1, -1);
+      continue;
+    }
+    // The end of the keys, a closed standard input or a hung-up terminal: no key will come.
+    throw KeyboardEnded{};
+  }
+}
+
+void RestoreTerminal() {
+  if (terminal_changed) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
+    terminal_changed = 0;
+  }
+}
+
+}  // namespace ledgrix

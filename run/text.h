@@ -1,0 +1,103 @@
+// The byte string of at most 255 bytes that every field of a conversion is held in.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace ledgrix {
+
+/// A string of 0 to 255 bytes of any value, stored inline: no heap, trivially copyable.
+/// Storing more than 255 bytes keeps the first 255.
+class Text {
+ public:
+  static constexpr int kMax = 255;
+
+  Text() = default;
+  /// The first 255 bytes of `bytes`.
+  explicit Text(std::string_view bytes) { Assign(bytes); }
+  /// A one-character text.
+  static Text Char(unsigned char c) {
+    Text t;
+    t.SetChar(c);
+    return t;
+  }
+
+  Text(const Text& other) { CopyFrom(other); }
+  Text& operator=(const Text& other) {
+    CopyFrom(other);
+    return *this;
+  }
+
+  int size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const unsigned char* data() const { return bytes_; }
+  unsigned char operator[](int i) const { return bytes_[i]; }
+  std::string_view view() const {
+    return std::string_view(reinterpret_cast<const char*>(bytes_), size_);
+  }
+
+  void Clear() { size_ = 0; }
+  void SetChar(unsigned char c) {
+    bytes_[0] = c;
+    size_ = 1;
+  }
+  void Assign(std::string_view bytes) {
+    size_ = static_cast<uint8_t>(bytes.size() < kMax ? bytes.size() : kMax);
+    std::memcpy(bytes_, bytes.data(), size_);
+  }
+  /// Appends one byte unless the text is full.
+  void Append(unsigned char c) {
+    if (size_ < kMax) bytes_[size_++] = c;
+  }
+  /// Appends as much of `bytes` as fits.
+  void Append(std::string_view bytes) {
+    size_t room = kMax - size_;
+    size_t n = bytes.size() < room ? bytes.size() : room;
+    std::memcpy(bytes_ + size_, bytes.data(), n);
+    size_ = static_cast<uint8_t>(size_ + n);
+  }
+  void Append(const Text& other) { Append(other.view()); }
+  /// Keeps the first `n` bytes (n between 0 and size()).
+  void Truncate(int n) { size_ = static_cast<uint8_t>(n); }
+
+  /// True when the text is exactly the one character `c`.
+  bool Is(unsigned char c) const { return size_ == 1 && bytes_[0] == c; }
+
+ private:
+  void CopyFrom(const Text& other) {
+    size_ = other.size_;
+    std::memcpy(bytes_, other.bytes_, size_);
+  }
+
+  uint8_t size_ = 0;
+  unsigned char bytes_[kMax];
+};
+
+/// The characters from `start` on (1-based), at most `count` of them. A start below 1 counts
+/// as 1, a start beyond the end gives the empty text, a negative count counts as 0.
+Text Substring(const Text& text, int start, int count);
+
+/// The 1-based position at which `piece` first occurs in `text`; 0 when piece is empty,
+/// longer than text, or absent.
+int FindText(const Text& piece, const Text& text);
+
+/// `a` followed by `b`, cut to 255 bytes.
+Text JoinText(const Text& a, const Text& b);
+
+/// Removes `count` characters from position `at` on. Nothing changes for a count or an at
+/// below 1, an at above 255 or an at beyond the end; a count above 255 counts as 255.
+void DeleteText(Text& text, int at, int count);
+
+/// Puts `piece` in before position `at` (below 1 counts as 1, beyond the end appends),
+/// keeping the first 255 bytes of the result.
+void InsertText(const Text& piece, Text& text, int at);
+
+/// Negative, zero or positive as `a` is smaller than, equal to or greater than `b`: bytes
+/// compared unsigned from the left, a text before every longer text that begins with it.
+int CompareText(const Text& a, const Text& b);
+
+inline bool operator==(const Text& a, const Text& b) { return CompareText(a, b) == 0; }
+
+}  // namespace ledgrix
