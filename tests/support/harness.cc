@@ -1,0 +1,187 @@
+// Conversions in memory, byte comparison with escaped output, and runs of the real binary.
+#include "tests/support/harness.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace ledgrix::testing {
+
+Converted ConvertInMemory(std::string_view input, Options options, size_t buffer_size) {
+  MemorySource source(input);
+  MemorySink out, log, console;
+  Conversion run(&source, &out, &log, &console, buffer_size);
+  run.state.FirstLine = true;
+  run.state.LineMode = options.line_mode;
+  run.state.Version10 = options.version10;
+  run.state.BypassSplits = options.bypass_splits;
+  ConvertExport(run);
+  run.out.Close();
+  run.log.Close();
+  return {out.bytes(), log.bytes(), console.bytes()};
+}
+
+MemoryConversion::MemoryConversion(std::string_view input, Options options)
+    : input_(input), source_(input_) {
+  run_ = std::make_unique<Conversion>(&source_, &out_, &log_, &console_);
+  ConversionState& s = run_->state;
+  s.FirstLine = true;
+  s.LineMode = options.line_mode;
+  s.Version10 = options.version10;
+  s.BypassSplits = options.bypass_splits;
+  s.ProgressMark = 25;
+}
+
+void MemoryConversion::SetLine(std::string_view line, int line_pos) {
+  run_->state.RecordLine = Text(line);
+  run_->state.LinePos = line_pos;
+}
+
+std::string MemoryConversion::FlushedOut() {
+  run_->out.Flush();
+  return out_.bytes();
+}
+
+std::string MemoryConversion::FlushedLog() {
+  run_->log.Flush();
+  return log_.bytes();
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& line : lines) all += line + "\r\n";
+  return all;
+}
+
+std::string Escape(std::string_view bytes) {
+  std::string shown;
+  for (unsigned char c : bytes) {
+    if (c == '\r') {
+      shown += "\\r";
+    } else if (c == '\n') {
+      shown += "\\n";
+    } else if (c == '\\') {
+      shown += "\\\\";
+    } else if (c < 32 || c >= 127) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      shown += hex;
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  return shown;
+}
+
+::testing::AssertionResult SameBytes(std::string_view expected, std::string_view actual) {
+  if (expected == actual) return ::testing::AssertionSuccess();
+  // Find the first line (ended by 10) in which they differ.
+  size_t line_start = 0;
+  int line_number = 1;
+  size_t i = 0;
+  while (i < expected.size() && i < actual.size() && expected[i] == actual[i]) {
+    if (expected[i] == '\n') {
+      line_start = i + 1;
+      ++line_number;
+    }
+    ++i;
+  }
+  auto line_of = [line_start](std::string_view bytes) {
+    size_t end = bytes.find('\n', line_start);
+    return bytes.substr(line_start, end == std::string_view::npos ? end : end + 1 - line_start);
+  };
+  return ::testing::AssertionFailure()
+         << "first difference in line " << line_number << " (byte " << i << ")\n"
+         << "  expected: \"" << Escape(line_of(expected)) << "\"\n"
+         << "  actual:   \"" << Escape(line_of(actual)) << "\"\n"
+         << "  (expected " << expected.size() << " bytes, actual " << actual.size() << ")";
+}
+
+BinaryRun RunBinary(const std::string& dir, const std::vector<std::string>& args,
+                    std::string_view keys) {
+  int to_child[2], from_child[2];
+  if (pipe(to_child) != 0 || pipe(from_child) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(to_child[0], STDIN_FILENO);
+    dup2(from_child[1], STDOUT_FILENO);
+    close(to_child[0]);
+    close(to_child[1]);
+    close(from_child[0]);
+    close(from_child[1]);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::vector<char*> argv;
+    std::string binary = LEDGRIX_BINARY;
+    argv.push_back(binary.data());
+    std::vector<std::string> copies(args);
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  close(to_child[0]);
+  close(from_child[1]);
+  // The keys are few; a pipe buffer holds them, so writing before reading cannot block.
+  std::string_view rest = keys;
+  while (!rest.empty()) {
+    ssize_t n = write(to_child[1], rest.data(), rest.size());
+    if (n <= 0) break;
+    rest.remove_prefix(static_cast<size_t>(n));
+  }
+  close(to_child[1]);
+  BinaryRun result;
+  char buffer[65536];
+  ssize_t n;
+  while ((n = read(from_child[0], buffer, sizeof buffer)) > 0) result.stdout_.append(buffer, n);
+  close(from_child[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+TempDir::TempDir() {
+  const char* base = getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/ledgrix-test-XXXXXX";
+  char* made = mkdtemp(pattern.data());
+  path_ = made ? made : "";
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+}
+
+void TempDir::Write(const std::string& name, std::string_view bytes) const {
+  WriteFile(File(name), bytes);
+}
+
+std::string TempDir::Read(const std::string& name) const { return ReadFile(File(name)); }
+
+bool TempDir::Exists(const std::string& name) const {
+  struct stat st;
+  return lstat(File(name).c_str(), &st) == 0;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  EXPECT_TRUE(file.good()) << "cannot read " << path;
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+void WriteFile(const std::string& path, std::string_view bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  EXPECT_TRUE(file.good()) << "cannot write " << path;
+}
+
+}  // namespace ledgrix::testing

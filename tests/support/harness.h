@@ -1,0 +1,92 @@
+// What the tests share: conversions in memory, byte-exact comparison, and runs of the real
+// binary in a temporary directory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/channel.h"
+#include "run/conversion.h"
+
+namespace ledgrix::testing {
+
+/// The three answers that decide a conversion.
+struct Options {
+  bool line_mode = true;
+  bool version10 = false;
+  bool bypass_splits = false;
+};
+
+/// What a conversion wrote to its three channels.
+struct Converted {
+  std::string out;
+  std::string log;
+  std::string console;
+};
+
+/// Runs the whole conversion (first-line skip to report) over `input` in memory.
+Converted ConvertInMemory(std::string_view input, Options options, size_t buffer_size = 1 << 16);
+
+/// A Conversion over `input` with the given options and nothing read yet, for calling one
+/// converter at a time. The sinks collect what it writes; `Flushed*` hands on the buffers.
+class MemoryConversion {
+ public:
+  explicit MemoryConversion(std::string_view input, Options options = {});
+  Conversion& run() { return *run_; }
+  ConversionState& state() { return run_->state; }
+  /// Line mode: sets RecordLine and LinePos as the dispatcher would.
+  void SetLine(std::string_view line, int line_pos);
+  std::string FlushedOut();
+  std::string FlushedLog();
+  std::string Console() const { return console_.bytes(); }
+
+ private:
+  std::string input_;
+  MemorySource source_;
+  MemorySink out_, log_, console_;
+  std::unique_ptr<Conversion> run_;
+};
+
+/// Lines joined with 13 10 after each: Lines({"a", "b"}) is "a\r\nb\r\n".
+std::string Lines(const std::vector<std::string>& lines);
+
+/// Bytes with 13, 10, 26 and other control bytes escaped, for failure messages.
+std::string Escape(std::string_view bytes);
+
+/// Success when both are equal; otherwise names the first differing line, escaped.
+::testing::AssertionResult SameBytes(std::string_view expected, std::string_view actual);
+
+/// The result of one run of the real binary.
+struct BinaryRun {
+  int status = -1;       ///< exit status, or 128 + signal
+  std::string stdout_;   ///< everything the program wrote to its standard output
+};
+
+/// Runs the built binary with `args` in directory `dir`, `keys` piped on standard input.
+BinaryRun RunBinary(const std::string& dir, const std::vector<std::string>& args,
+                    std::string_view keys);
+
+/// A fresh empty directory under the system's temporary directory, removed by the destructor.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  void Write(const std::string& name, std::string_view bytes) const;
+  std::string Read(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+/// The whole content of a file; fails the test when it cannot be read.
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, std::string_view bytes);
+
+}  // namespace ledgrix::testing
