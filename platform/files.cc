@@ -30,13 +30,35 @@ bool IsDirectory(const std::string& name) {
   return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-class FileSource : public ByteSource {
+// An open descriptor with the channel and name its failures are reported under.
+class FileHandle {
+ protected:
+  FileHandle(int fd, Channel channel, std::string name, bool owned)
+      : fd_(fd), channel_(channel), name_(std::move(name)), owned_(owned) {}
+  ~FileHandle() {
+    if (fd_ >= 0 && owned_) ::close(fd_);
+  }
+  [[noreturn]] void Fail(Operation op, int err) const {
+    throw RunFailure{FailureCodeFor(err, op, name_), channel_, op};
+  }
+  void CloseHandle() {
+    int fd = fd_;
+    fd_ = -1;
+    if (fd < 0 || !owned_) return;
+    if (::close(fd) != 0 && errno != EINTR) Fail(Operation::kClose, errno);
+  }
+  int fd_;
+
+ private:
+  Channel channel_;
+  std::string name_;
+  bool owned_;
+};
+
+class FileSource : public ByteSource, private FileHandle {
  public:
   FileSource(int fd, Channel channel, std::string name)
-      : fd_(fd), channel_(channel), name_(std::move(name)) {}
-  ~FileSource() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
+      : FileHandle(fd, channel, std::move(name), true) {}
   size_t Read(unsigned char* buffer, size_t capacity) override {
     for (;;) {
       ssize_t n = ::read(fd_, buffer, capacity);
@@ -44,28 +66,13 @@ class FileSource : public ByteSource {
       if (errno != EINTR) Fail(Operation::kRead, errno);
     }
   }
-  void Close() override {
-    int fd = fd_;
-    fd_ = -1;
-    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) Fail(Operation::kClose, errno);
-  }
-
- private:
-  [[noreturn]] void Fail(Operation op, int err) {
-    throw RunFailure{FailureCodeFor(err, op, name_), channel_, op};
-  }
-  int fd_;
-  Channel channel_;
-  std::string name_;
+  void Close() override { CloseHandle(); }
 };
 
-class FileSink : public ByteSink {
+class FileSink : public ByteSink, private FileHandle {
  public:
   FileSink(int fd, Channel channel, std::string name, bool owned)
-      : fd_(fd), channel_(channel), name_(std::move(name)), owned_(owned) {}
-  ~FileSink() override {
-    if (fd_ >= 0 && owned_) ::close(fd_);
-  }
+      : FileHandle(fd, channel, std::move(name), owned) {}
   void Write(const unsigned char* bytes, size_t size) override {
     while (size > 0) {
       ssize_t n = ::write(fd_, bytes, size);
@@ -76,21 +83,7 @@ class FileSink : public ByteSink {
       size -= static_cast<size_t>(n);
     }
   }
-  void Close() override {
-    int fd = fd_;
-    fd_ = -1;
-    if (fd < 0 || !owned_) return;
-    if (::close(fd) != 0 && errno != EINTR) Fail(Operation::kClose, errno);
-  }
-
- private:
-  [[noreturn]] void Fail(Operation op, int err) {
-    throw RunFailure{FailureCodeFor(err, op, name_), channel_, op};
-  }
-  int fd_;
-  Channel channel_;
-  std::string name_;
-  bool owned_;
+  void Close() override { CloseHandle(); }
 };
 
 }  // namespace
