@@ -14,27 +14,41 @@ bool InputCursor::Fill() {
   return end_ > 0;
 }
 
+namespace {
+
+// The first 13 or 26 in [from, to), or `to`: where a line read stops.
+const unsigned char* FindLineStop(const unsigned char* from, const unsigned char* to) {
+  while (from != to && *from != kCarriageReturn && *from != kEndMark) ++from;
+  return from;
+}
+
+}  // namespace
+
 void InputCursor::ReadRest(Text& rest) {
   rest.Clear();
   while (rest.size() < Text::kMax) {
     if (pos_ == end_ && !Fill()) return;
-    unsigned char c = buffer_[pos_];
-    if (c == kCarriageReturn || c == kEndMark) return;
-    rest.Append(c);
-    ++pos_;
+    size_t room = static_cast<size_t>(Text::kMax - rest.size());
+    const unsigned char* from = buffer_.get() + pos_;
+    const unsigned char* to = from + (end_ - pos_ < room ? end_ - pos_ : room);
+    const unsigned char* stop = FindLineStop(from, to);
+    rest.Append(std::string_view(reinterpret_cast<const char*>(from), stop - from));
+    pos_ += static_cast<size_t>(stop - from);
+    if (stop != to) return;
   }
 }
 
 void InputCursor::SkipLine() {
   for (;;) {
     if (pos_ == end_ && !Fill()) return;
-    unsigned char c = buffer_[pos_];
-    if (c == kEndMark) return;
-    ++pos_;
-    if (c == kCarriageReturn) {
-      if ((pos_ < end_ || Fill()) && buffer_[pos_] == kLineFeed) ++pos_;
-      return;
-    }
+    const unsigned char* from = buffer_.get() + pos_;
+    const unsigned char* stop = FindLineStop(from, buffer_.get() + end_);
+    pos_ += static_cast<size_t>(stop - from);
+    if (pos_ == end_) continue;
+    if (*stop == kEndMark) return;
+    ++pos_;  // the 13
+    if ((pos_ < end_ || Fill()) && buffer_[pos_] == kLineFeed) ++pos_;
+    return;
   }
 }
 
