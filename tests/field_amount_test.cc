@@ -1,0 +1,177 @@
+// The reader of unquoted fields and the T line: where a field ends, what of its terminator it
+// keeps, the empty ,"" field, and the two amount columns, in both layouts.
+#include <string>
+#include <vector>
+
+#include "convert/converters.h"
+#include "tests/support/harness.h"
+
+namespace ledgrix::testing {
+namespace {
+
+// CurText on entry, then `follows`: in line mode RecordLine is `follows` with LinePos 1; in
+// stream mode the input is `follows`. Each `follows` ends in the character Z, which no
+// terminated field reaches.
+struct FieldCase {
+  const char* name;
+  std::string entry;
+  std::string follows;
+  std::string field;     // FieldText afterwards
+  std::string cur_text;  // CurText afterwards: the terminator
+};
+
+const std::vector<FieldCase>& FieldTable() {
+  static const std::vector<FieldCase> cases = {
+      {"ended by a comma, which is dropped", "1", "2.50,Z", "12.50", ","},
+      {"ended by a space, which is kept", "1", "2.50 Z", "12.50 ", " "},
+      {"comma, quote, quote means empty", ",", "\"\",Z", "", ","},
+      {"comma, quote, quote, space is kept whole", ",", "\"\" Z", ",\"\" ", " "},
+      {"the leading comma stays", ",", "1001,Z", ",1001", ","},
+      {"a comma alone", ",", ",Z", ",", ","},
+      {"an empty entry: the field is read from the cursor on", "", "-25.00,Z", "-25.00", ","},
+      {"a leading space is taken and reading goes on", " ", "12,Z", " 12", ","},
+  };
+  return cases;
+}
+
+TEST(ReadFieldLineMode, FieldTable) {
+  for (const FieldCase& c : FieldTable()) {
+    SCOPED_TRACE(c.name);
+    MemoryConversion conv("", {.line_mode = true});
+    conv.SetLine(c.follows, 1);
+    conv.state().CurText = Text(c.entry);
+    ReadField(conv.run());
+    EXPECT_EQ(std::string(conv.state().FieldText.view()), c.field);
+    EXPECT_EQ(std::string(conv.state().CurText.view()), c.cur_text);
+    // LinePos is right behind the terminator, which is the character before Z.
+    EXPECT_EQ(conv.state().LinePos, static_cast<int>(c.follows.size()));
+  }
+}
+
+TEST(ReadFieldStreamMode, FieldTable) {
+  for (const FieldCase& c : FieldTable()) {
+    SCOPED_TRACE(c.name);
+    MemoryConversion conv(c.follows, {.line_mode = false});
+    conv.state().CurText = Text(c.entry);
+    ReadField(conv.run());
+    EXPECT_EQ(std::string(conv.state().FieldText.view()), c.field);
+    EXPECT_EQ(std::string(conv.state().CurText.view()), c.cur_text);
+    EXPECT_EQ(conv.state().CurChar, static_cast<unsigned char>(c.cur_text[0]));
+    EXPECT_EQ(conv.run().in.ReadSourceChar(), 'Z');
+  }
+}
+
+TEST(ReadFieldLineMode, FillsAll255Characters) {
+  MemoryConversion conv("", {.line_mode = true});
+  conv.SetLine(std::string(254, '2') + ",", 1);
+  conv.state().CurText = Text("1");
+  ReadField(conv.run());
+  EXPECT_EQ(std::string(conv.state().FieldText.view()), "1" + std::string(254, '2'));
+  EXPECT_EQ(std::string(conv.state().CurText.view()), ",");
+  EXPECT_EQ(conv.state().LinePos, 256);
+}
+
+TEST(ReadFieldStreamMode, KeepsTheFirst255AndReadsToTheTerminator) {
+  MemoryConversion conv(std::string(300, '2') + ",Z", {.line_mode = false});
+  conv.state().CurText = Text("1");
+  ReadField(conv.run());
+  EXPECT_EQ(std::string(conv.state().FieldText.view()), "1" + std::string(254, '2'));
+  EXPECT_EQ(std::string(conv.state().CurText.view()), ",");
+  EXPECT_EQ(conv.run().in.ReadSourceChar(), 'Z');
+}
+
+TEST(ReadFieldStreamMode, LineEndBytesAreOrdinary) {
+  MemoryConversion conv("2\r\n3,Z", {.line_mode = false});
+  conv.state().CurText = Text("1");
+  ReadField(conv.run());
+  EXPECT_EQ(std::string(conv.state().FieldText.view()), "12\r\n3");
+  EXPECT_EQ(conv.run().in.ReadSourceChar(), 'Z');
+}
+
+// A field that meets no space or comma: the reader stops where the line or the data runs out
+// and keeps what it collected. A byte 26 in the stream data is an ordinary character; only
+// the end mark that a read past the data yields is left out.
+struct UnendedCase {
+  const char* name;
+  bool line_mode;
+  std::string entry;
+  std::string follows;
+  std::string field;
+};
+
+TEST(ReadField, StopsWhereTheLineOrTheDataEnds) {
+  const std::vector<UnendedCase> cases = {
+      {"line mode: the end of RecordLine", true, "1", "2.50", "12.50"},
+      {"line mode: an empty line after the entry", true, "7", "", "7"},
+      {"stream mode: the end of the data", false, "1", "2.50", "12.50"},
+      {"stream mode: no data at all after the entry", false, "7", "", "7"},
+      {"stream mode: a byte 26 inside the data is read on", false, "1",
+       "2\x1a"
+       "5,",
+       "12\x1a"
+       "5"},
+      {"stream mode: a byte 26 as the last byte of the data", false, "1", "2\x1a", "12\x1a"},
+  };
+  for (const UnendedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryConversion conv(c.line_mode ? "" : c.follows, {.line_mode = c.line_mode});
+    if (c.line_mode) conv.SetLine(c.follows, 1);
+    conv.state().CurText = Text(c.entry);
+    ReadField(conv.run());
+    EXPECT_EQ(Escape(conv.state().FieldText.view()), Escape(c.field));
+  }
+}
+
+// ConvertAmount from the first amount column's first character. Line mode: RecordLine is
+// `record` and LinePos `line_pos`; stream mode: the input is `record`.
+struct AmountCase {
+  const char* name;
+  bool line_mode;
+  std::string record;
+  int line_pos;
+  std::string entry;
+  std::string amount;    // TxnAmount, also the text of the T line
+  std::string cur_text;  // CurText afterwards
+  int line_pos_after;    // line mode
+  unsigned char next;    // stream mode: the next unread character
+};
+
+TEST(ConvertAmount, AmountExamples) {
+  const std::string long_amount = "1" + std::string(254, '2');
+  const std::vector<AmountCase> cases = {
+      {"line mode: first column empty, the second made negative", true,
+       R"("01/05/1993","",25.00,1234,"Corner Grocery",-25.00,"Groceries")", 15, "\"", "-25.00", ",",
+       23, 0},
+      {"line mode: the first column as it stands", true,
+       R"("01/06/1993",250.00,"","","Payroll",250.00,"Salary")", 15, "2", "250.00", "\"", 23, 0},
+      {"line mode: a second column with its own sign gives two", true,
+       R"("01/05/1993","",-5.00,"","X",5.00,"Y")", 15, "\"", "--5.00", ",", 23, 0},
+      {"stream mode: first column empty, the space kept", false, "\", 25.00 ,101", 0, "\"",
+       "-25.00 ", " ", 0, ','},
+      {"stream mode: the first column, then four characters", false, "50.00 ,\"\",101,", 0, "2",
+       "250.00 ", ",", 0, '1'},
+      {"stream mode: a 255-character amount", false, std::string(300, '2') + " ,\"\",101,", 0, "1",
+       long_amount, ",", 0, '1'},
+  };
+  for (const AmountCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryConversion conv(c.line_mode ? "" : c.record, {.line_mode = c.line_mode});
+    ConversionState& s = conv.state();
+    if (c.line_mode) conv.SetLine(c.record, c.line_pos);
+    s.CurText = Text(c.entry);
+    ConvertAmount(conv.run());
+    // The T line carries the whole amount: 256 characters for a 255-character one.
+    EXPECT_TRUE(SameBytes("T" + c.amount + "\r\n", conv.FlushedOut()));
+    EXPECT_EQ(std::string(s.TxnAmount.view()), c.amount);
+    EXPECT_TRUE(s.FieldText.empty());
+    EXPECT_EQ(std::string(s.CurText.view()), c.cur_text);
+    if (c.line_mode) {
+      EXPECT_EQ(s.LinePos, c.line_pos_after);
+    } else {
+      EXPECT_EQ(conv.run().in.ReadSourceChar(), c.next);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ledgrix::testing

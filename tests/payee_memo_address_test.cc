@@ -1,0 +1,196 @@
+// The P, M and A lines: held with their code letter in line mode, written at once in stream
+// mode, and the cuts at the end of their lines.
+#include <string>
+#include <vector>
+
+#include "convert/converters.h"
+#include "tests/support/harness.h"
+
+namespace ledgrix::testing {
+namespace {
+
+constexpr Options kLineMode{.line_mode = true};
+constexpr Options kStreamMode{.line_mode = false};
+
+// Line mode: CurText is the character at `entry_pos` of `record` and LinePos one behind it.
+struct LinePayeeCase {
+  const char* name;
+  std::string record;
+  int entry_pos;
+  std::string held;
+  int line_pos_after;
+};
+
+TEST(ConvertPayeeLineMode, PayeeTable) {
+  const std::vector<LinePayeeCase> cases = {
+      {"a payee: LinePos on the comma after its closing quote",
+       R"("01/07/1993","",100.00,1235,"Hardware Store",-60.00,"Household")", 30, "PHardware Store",
+       45},
+      {"an empty payee: P alone", R"("01/08/1993","",10.00,"","",-10.00,"Misc")", 27, "P", 28},
+      {"the line ends at the closing quote: P alone, LinePos stays",
+       R"("01/08/1993","",10.00,"","Shop")", 27, "P", 27},
+      {"no closing quote at all: P alone, LinePos stays", R"("01/08/1993","",10.00,"","Shop)", 27,
+       "P", 27},
+  };
+  for (const LinePayeeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryConversion conv("", kLineMode);
+    conv.SetLine(c.record, c.entry_pos + 1);
+    conv.state().CurText = Text(c.record.substr(c.entry_pos - 1, 1));
+    ConvertPayee(conv.run());
+    EXPECT_EQ(std::string(conv.state().HeldPayee.view()), c.held);
+    EXPECT_EQ(conv.state().LinePos, c.line_pos_after);
+    EXPECT_TRUE(conv.state().CurText.empty());
+    EXPECT_TRUE(SameBytes("", conv.FlushedOut())) << "a line-mode payee is only held";
+  }
+}
+
+TEST(ConvertPayeeLineMode, TailTextIsTheRestWithoutTheLastCharacter) {
+  const std::string record = R"("01/07/1993","",100.00,1235,"Hardware Store",-60.00,"Household")";
+  MemoryConversion conv("", kLineMode);
+  conv.SetLine(record, 31);
+  conv.state().CurText = Text("H");
+  ConvertPayee(conv.run());
+  EXPECT_EQ(std::string(conv.state().TailText.view()), R"(Hardware Store",-60.00,"Household)");
+}
+
+// Stream mode: the character taken before the payee (its opening quote) has been read; the
+// input continues with `rest`, a line end and the next line "NEXT".
+struct StreamLineCase {
+  const char* name;
+  std::string rest;
+  std::string written;
+};
+
+TEST(ConvertPayeeStreamMode, PayeeTable) {
+  const std::vector<StreamLineCase> cases = {
+      {"the payee without its closing quote and comma", "Corner Grocery\",", "PCorner Grocery"},
+      {"a rest of two characters: P alone", "\",", "P"},
+      {"a rest of one character: P alone", ",", "P"},
+      {"an empty rest: P alone", "", "P"},
+      {"a rest longer than 255: the last two of the first 255 dropped",
+       std::string(300, 'x') + "\",", "P" + std::string(253, 'x')},
+  };
+  for (const StreamLineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryConversion conv(c.rest + "\r\nNEXT", kStreamMode);
+    conv.state().CurText = Text("\"");
+    conv.state().CurChar = '"';
+    ConvertPayee(conv.run());
+    EXPECT_TRUE(SameBytes(Lines({c.written}), conv.FlushedOut()));
+    EXPECT_EQ(conv.run().in.ReadSourceChar(), 'N');
+  }
+}
+
+// Stream mode memo and address lines: the indent and the opening quote (memo) or the
+// eleventh character (address) have been read; the input continues with `rest`, a line end
+// and the next line "XYZ".
+TEST(HandleMemoLineStreamMode, MemoTable) {
+  const std::vector<StreamLineCase> cases = {
+      {"a memo without its closing quote", "Paid in full\"", "MPaid in full"},
+      {"a rest of one character: M alone", "\"", "M"},
+      {"a rest longer than 255: the last of the first 255 dropped", std::string(300, 'm') + "\"",
+       "M" + std::string(254, 'm')},
+  };
+  for (const StreamLineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryConversion conv(c.rest + "\r\nXYZ", kStreamMode);
+    ConversionState& s = conv.state();
+    s.CurText = Text("\"");
+    s.CurChar = '"';
+    HandleMemoLine(conv.run());
+    EXPECT_TRUE(SameBytes(Lines({c.written}), conv.FlushedOut()));
+    // One character more is read: the next line's first, into CurChar alone.
+    EXPECT_EQ(s.CurChar, 'X');
+    EXPECT_EQ(std::string(s.CurText.view()), "\"");
+    EXPECT_EQ(conv.run().in.ReadSourceChar(), 'Y');
+    EXPECT_TRUE(s.TxnDone) << "a memo line ends the transaction";
+  }
+}
+
+TEST(HandleAddressLineStreamMode, AddressTable) {
+  const std::vector<StreamLineCase> cases = {
+      {"an address without its closing quote", "12 Main Street\"", "A12 Main Street"},
+      {"a rest of one character: A alone", "\"", "A"},
+      {"a rest longer than 255: the last of the first 255 dropped", std::string(300, 'a') + "\"",
+       "A" + std::string(254, 'a')},
+  };
+  for (const StreamLineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryConversion conv(c.rest + "\r\nXYZ", kStreamMode);
+    ConversionState& s = conv.state();
+    s.CurText = Text("\"");
+    s.CurChar = '"';
+    HandleAddressLine(conv.run());
+    EXPECT_TRUE(SameBytes(Lines({c.written}), conv.FlushedOut()));
+    EXPECT_EQ(conv.run().in.ReadSourceChar(), 'X') << "nothing read past the line end";
+    EXPECT_EQ(s.CurChar, '"');
+    EXPECT_FALSE(s.TxnDone);
+  }
+}
+
+// Line mode memo and address lines: RecordLine holds the whole line. Nothing is read or
+// written and the cursor does not move.
+struct HeldLineCase {
+  const char* name;
+  bool memo;  // HandleMemoLine, else HandleAddressLine
+  std::string record;
+  bool category_written;
+  std::string held;  // the new held entry; empty when nothing is held
+};
+
+const std::string kMemoPrefix = R"("","","","","","","","",")";
+const std::string kAddressPrefix = R"("","","","",")";
+
+TEST(HeldLinesLineMode, MemoAndAddressTable) {
+  const std::vector<HeldLineCase> cases = {
+      {"a memo line", true, kMemoPrefix + "Paid in full\"", true, "MPaid in full"},
+      {"a memo line of 25 characters: M alone", true, kMemoPrefix, true, "M"},
+      {"a memo line of 26 characters: M alone", true, kMemoPrefix + "\"", true, "M"},
+      {"a memo line without a category written: dropped", true, kMemoPrefix + "Paid in full\"",
+       false, ""},
+      {"an address line", false, kAddressPrefix + "12 Main Street\"", true, "A12 Main Street"},
+      {"an address line of 13 characters: A alone", false, kAddressPrefix, true, "A"},
+      {"an address line of 14 characters: A alone", false, kAddressPrefix + "\"", true, "A"},
+      {"an address line without a category written: dropped", false,
+       kAddressPrefix + "12 Main Street\"", false, ""},
+  };
+  for (const HeldLineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryConversion conv("NEXT", kLineMode);
+    ConversionState& s = conv.state();
+    conv.SetLine(c.record, 7);
+    s.CurText = Text("c");
+    s.CategoryWritten = c.category_written;
+    // One line of each kind is already held.
+    s.HeldMemo = {Text("Mfirst")};
+    s.MemoCount = 1;
+    s.HeldAddress = {Text("Afirst")};
+    s.AddressCount = 1;
+
+    if (c.memo) {
+      HandleMemoLine(conv.run());
+    } else {
+      HandleAddressLine(conv.run());
+    }
+
+    const bool held = c.category_written;
+    const std::vector<Text>& list = c.memo ? s.HeldMemo : s.HeldAddress;
+    const int64_t count = c.memo ? s.MemoCount : s.AddressCount;
+    const int64_t other_count = c.memo ? s.AddressCount : s.MemoCount;
+    EXPECT_EQ(count, held ? 2 : 1);
+    EXPECT_EQ(other_count, 1);
+    EXPECT_EQ(std::string(list[0].view()), c.memo ? "Mfirst" : "Afirst");
+    if (held) {
+      ASSERT_GE(list.size(), 2u);
+      EXPECT_EQ(std::string(list[1].view()), c.held);
+    }
+    EXPECT_EQ(s.LinePos, 7);
+    EXPECT_EQ(std::string(s.CurText.view()), "c");
+    EXPECT_TRUE(SameBytes("", conv.FlushedOut()));
+    EXPECT_EQ(conv.run().in.ReadSourceChar(), 'N');
+  }
+}
+
+}  // namespace
+}  // namespace ledgrix::testing
