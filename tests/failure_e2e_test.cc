@@ -1,0 +1,277 @@
+// Runs of the real binary that meet a failure of the file system: the failure report
+// "Runtime error NNN at CCCC:OOOO." as the last thing on the console, its code as the exit
+// status, and the files as the failure leaves them.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/harness.h"
+
+namespace ledgrix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Banner() {
+  return ReadFile(std::string(LEDGRIX_SOURCE_DIR) + "/tests/fixtures/banner.txt");
+}
+std::string WorkedInput() {
+  return ReadFile(std::string(LEDGRIX_SOURCE_DIR) +
+                  "/tests/fixtures/line_mode_worked_example/input.txt");
+}
+
+const std::string kAsk9 = "Are you using MYM 9.0 or higher?\r\n";
+const std::string kAsk10 = "Are you using MYM 10.0?\r\n";
+const std::string kAskBypass = "Do you wish to bypass creation of splits within a txn?\r\n";
+const std::string kLineMode = kAsk9 + "Y\r\n" + kAsk10 + "N\r\n" + kAskBypass + "N\r\n";
+const std::string kLineModeBypass = kAsk9 + "Y\r\n" + kAsk10 + "N\r\n" + kAskBypass + "Y\r\n";
+
+std::string Totals(long txns, long records) {
+  return Lines({"*** " + std::to_string(txns) + " *** txns processed in all",
+                "*** " + std::to_string(records) + " *** records processed in all"});
+}
+
+/// The names in a directory, directories with a trailing "/"; symbolic links are not followed.
+std::vector<std::string> Names(const std::string& root) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(root)) {
+    std::string name = e.path().filename().string();
+    names.push_back(e.is_directory() && !e.is_symlink() ? name + "/" : name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A line-mode export of three transactions, the second one split over `splits` further lines
+// that repeat its header line exactly:
+//   A  "12/31/1993","",25.50,1001,"Grocer Inc",-25.50,"Food"     a plain transaction
+//   B  "1/5/1994","",100.00,1002,"Big Split",-1.00,"Household Bills"   and `splits` copies
+//   C  "1/6/1994","",5.00,1003,"Cafe",-5.00,"Food"                a plain transaction
+// B's category amount -1.00 differs from its total -100.00, so B is a split transaction from
+// its header line on. "Household Bills" has 15 characters: nothing is adjusted or registered.
+const std::string kLineA = "\"12/31/1993\",\"\",25.50,1001,\"Grocer Inc\",-25.50,\"Food\"";
+const std::string kLineB = "\"1/5/1994\",\"\",100.00,1002,\"Big Split\",-1.00,\"Household Bills\"";
+const std::string kLineC = "\"1/6/1994\",\"\",5.00,1003,\"Cafe\",-5.00,\"Food\"";
+
+std::string SplitExport(int splits) {
+  std::string in = Lines({"first line", kLineA, kLineB});
+  for (int i = 0; i < splits; ++i) in += Lines({kLineB});
+  return in + Lines({kLineC});
+}
+
+const std::string kRecordA =
+    Lines({"D12/31/93", "T-25.50", "N1001", "C*", "LFood", "PGrocer Inc", "^"});
+// What B writes at once: the header's lines up to its L line (its P line is held).
+const std::string kHeadB = Lines({"D1/ 5/94", "T-100.00", "N1002", "C*", "LHousehold Bills"});
+const std::string kSplitB = Lines({"SHousehold Bills", "$-1.00"});
+const std::string kTailB = Lines({"PBig Split", "^"});
+const std::string kRecordC = Lines({"D1/ 6/94", "T-5.00", "N1003", "C*", "LFood", "PCafe", "^"});
+
+// Splits kept: B's header gives L, S and $, every split line S and $. The log gets one empty
+// line when C is accepted after the split transaction B.
+std::string SplitOut(int splits) {
+  std::string out = kRecordA + kHeadB + kSplitB;
+  for (int i = 0; i < splits; ++i) out += kSplitB;
+  return out + kTailB + kRecordC;
+}
+// Splits bypassed: B keeps its L line only; the log gets the allocation line, B's header line,
+// each split line, and the empty line when C is accepted.
+std::string BypassOut() { return kRecordA + kHeadB + kTailB + kRecordC; }
+std::string BypassLog(int splits) {
+  std::string log = Lines({"Allocation being bypassed, please adjust manually", kLineB});
+  for (int i = 0; i < splits; ++i) log += Lines({kLineB});
+  return log + Lines({""});
+}
+
+// Far more than the 64 KiB that the output and the log hold before they are written out:
+// 12000 split lines give 312000 bytes of S and $ lines, or 12000 log lines of 64 bytes.
+constexpr int kManySplits = 12000;
+
+struct FailureCase {
+  const char* shows;
+  std::function<void(const TempDir&)> lay;
+  std::vector<std::string> args;
+  std::string keys;
+  std::string console;  ///< everything after the banner, the failure report included
+  int status;
+  std::function<void(const TempDir&)> check;
+};
+
+std::vector<FailureCase> FailureCases() {
+  const std::string in = WorkedInput();
+  auto lay_input = [in](const TempDir& dir) { dir.Write("in.txt", in); };
+  return {
+      {"output in a missing directory: path not found at its creation",
+       lay_input,
+       {"in.txt", "nodir/out.qif"},
+       " YNN",
+       kLineMode + "Runtime error 003 at 0002:0001.\r\n",
+       3,
+       [](const TempDir& dir) {
+         EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"in.txt"});
+       }},
+      {"output below a plain file: path not found at its creation",
+       lay_input,
+       {"in.txt", "in.txt/out.qif"},
+       " YNN",
+       kLineMode + "Runtime error 003 at 0002:0001.\r\n",
+       3,
+       [](const TempDir& dir) {
+         EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"in.txt"});
+       }},
+      {"a directory in the output's place: absent to the check, access denied at its creation",
+       [in](const TempDir& dir) {
+         dir.Write("in.txt", in);
+         fs::create_directory(dir.File("out.qif"));
+       },
+       {"in.txt", "out.qif"},
+       " YNN",
+       kLineMode + "Runtime error 005 at 0002:0001.\r\n",
+       5,
+       [](const TempDir& dir) {
+         EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"in.txt", "out.qif/"}));
+       }},
+      {"a directory in errfile.txt's place: access denied after the output was created empty",
+       [in](const TempDir& dir) {
+         dir.Write("in.txt", in);
+         fs::create_directory(dir.File("errfile.txt"));
+       },
+       {"in.txt", "out.qif"},
+       " YNN",
+       kLineMode + "Runtime error 005 at 0003:0001.\r\n",
+       5,
+       [](const TempDir& dir) {
+         EXPECT_EQ(Names(dir.path()),
+                   (std::vector<std::string>{"errfile.txt/", "in.txt", "out.qif"}));
+         EXPECT_TRUE(SameBytes("", dir.Read("out.qif")));
+       }},
+      {"output /dev/full: the write of the full output buffer fails, before any total",
+       [](const TempDir& dir) { dir.Write("in.txt", SplitExport(kManySplits)); },
+       {"in.txt", "/dev/full"},
+       " YYNN",
+       "Output file \"/dev/full\" already exists\r\nOverwrite (Y/N) ? Y\r\n" + kLineMode +
+           "Runtime error 101 at 0002:0003.\r\n",
+       101,
+       [](const TempDir& dir) {
+         EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"errfile.txt", "in.txt"}));
+         EXPECT_TRUE(SameBytes("", dir.Read("errfile.txt")));
+       }},
+      {"errfile.txt leads to /dev/full and the log outgrows its buffer inside the split: the "
+       "output keeps every line written before, the held payee of B never comes",
+       [](const TempDir& dir) {
+         dir.Write("in.txt", SplitExport(kManySplits));
+         fs::create_symlink("/dev/full", dir.File("errfile.txt"));
+       },
+       {"in.txt", "out.qif"},
+       " YNY",
+       kLineModeBypass + "Runtime error 101 at 0003:0003.\r\n",
+       101,
+       [](const TempDir& dir) {
+         std::string out = dir.Read("out.qif");
+         EXPECT_TRUE(SameBytes(kRecordA + kHeadB, out));
+         EXPECT_EQ(BypassOut().compare(0, out.size(), out), 0) << "not a prefix";
+       }},
+      {"errfile.txt leads to /dev/full and the log is small: it fails when it is written out "
+       "at its close, the last of the channels, after the totals and the complete output",
+       [](const TempDir& dir) {
+         dir.Write("in.txt", SplitExport(2));
+         fs::create_symlink("/dev/full", dir.File("errfile.txt"));
+       },
+       {"in.txt", "out.qif"},
+       " YNY",
+       kLineModeBypass + Totals(3, 5) + "Runtime error 101 at 0003:0003.\r\n",
+       101,
+       [](const TempDir& dir) { EXPECT_TRUE(SameBytes(BypassOut(), dir.Read("out.qif"))); }},
+  };
+}
+
+TEST(Failure, ReportAndFilesLeftBehind) {
+  const std::string banner = Banner();
+  for (const FailureCase& c : FailureCases()) {
+    SCOPED_TRACE(c.shows);
+    TempDir dir;
+    c.lay(dir);
+    BinaryRun run = RunBinary(dir.path(), c.args, c.keys);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_TRUE(SameBytes(banner + c.console, run.stdout_));
+    c.check(dir);
+  }
+}
+
+// The inputs of the /dev/full cases, converted where nothing fails: the complete output and
+// log that the failing runs are compared with.
+TEST(Failure, SplitExportsConvertCompletelyWhereNothingFails) {
+  struct Case {
+    const char* shows;
+    int splits;
+    std::string keys;
+    std::string console;
+    std::string out;
+    std::string log;
+  };
+  const std::vector<Case> cases = {
+      {"many splits kept", kManySplits, " YNN", kLineMode + Totals(3, kManySplits + 3),
+       SplitOut(kManySplits), Lines({""})},
+      {"many splits bypassed", kManySplits, " YNY", kLineModeBypass + Totals(3, kManySplits + 3),
+       BypassOut(), BypassLog(kManySplits)},
+      {"two splits bypassed", 2, " YNY", kLineModeBypass + Totals(3, 5), BypassOut(), BypassLog(2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shows);
+    TempDir dir;
+    dir.Write("in.txt", SplitExport(c.splits));
+    BinaryRun run = RunBinary(dir.path(), {"in.txt", "out.qif"}, c.keys);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(SameBytes(Banner() + c.console, run.stdout_));
+    EXPECT_TRUE(SameBytes(c.out, dir.Read("out.qif"))) << "out.qif";
+    EXPECT_TRUE(SameBytes(c.log, dir.Read("errfile.txt"))) << "errfile.txt";
+  }
+}
+
+// A read-only errfile.txt: access denied at its creation, after the output was created empty.
+// Root is not stopped by the permission bits, so this holds only for other users.
+TEST(Failure, ReadOnlyErrfileIsAccessDenied) {
+  if (geteuid() == 0) GTEST_SKIP() << "root ignores the permission bits";
+  TempDir dir;
+  dir.Write("in.txt", WorkedInput());
+  dir.Write("errfile.txt", "old log\r\n");
+  ASSERT_EQ(chmod(dir.File("errfile.txt").c_str(), 0444), 0);
+  BinaryRun run = RunBinary(dir.path(), {"in.txt", "out.qif"}, " YNN");
+  EXPECT_EQ(run.status, 5);
+  EXPECT_TRUE(SameBytes(Banner() + kLineMode + "Runtime error 005 at 0003:0001.\r\n", run.stdout_));
+  EXPECT_TRUE(SameBytes("", dir.Read("out.qif")));
+  EXPECT_TRUE(SameBytes("old log\r\n", dir.Read("errfile.txt")));
+}
+
+// An input that opens but cannot be read: /proc/self/mem, whose first page is not mapped in
+// any process, so its first read fails. The run ends at the skip of the first line.
+TEST(Failure, UnreadableInputIsAReadFailure) {
+  int fd = open("/proc/self/mem", O_RDONLY);
+  if (fd < 0) GTEST_SKIP() << "no /proc/self/mem";
+  char byte;
+  bool fails = read(fd, &byte, 1) < 0 && errno == EIO;
+  close(fd);
+  if (!fails) GTEST_SKIP() << "reading /proc/self/mem does not fail here";
+
+  TempDir dir;
+  BinaryRun run = RunBinary(dir.path(), {"/proc/self/mem", "out.qif"}, " YNN");
+  EXPECT_EQ(run.status, 100);
+  EXPECT_TRUE(SameBytes(Banner() + kLineMode + "Runtime error 100 at 0001:0002.\r\n", run.stdout_));
+  // Whether the two files are already there depends on when the input is first read; if they
+  // are, nothing has been written into them.
+  for (const char* name : {"out.qif", "errfile.txt"}) {
+    if (dir.Exists(name)) {
+      EXPECT_TRUE(SameBytes("", dir.Read(name))) << name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ledgrix::testing
