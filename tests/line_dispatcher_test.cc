@@ -1,0 +1,310 @@
+// Line mode: how each input line is classed (empty, memo, address, split, header, other),
+// when the open transaction is flushed, the order of its held lines, and the progress lines.
+#include <string>
+#include <vector>
+
+#include "input/recognisers.h"
+#include "tests/support/harness.h"
+
+namespace ledgrix::testing {
+namespace {
+
+constexpr Options kLineMode{.line_mode = true};
+
+const std::string kMemoPrefix = R"("","","","","","","","",")";
+const std::string kAddressPrefix = R"("","","","",")";
+
+std::string Memo(const std::string& text) { return kMemoPrefix + text + "\""; }
+std::string Address(const std::string& text) { return kAddressPrefix + text + "\""; }
+
+// A plain transaction: its key is its first 40 characters.
+const std::string kGrocer = R"("12/31/1993","",25.50,1001,"Grocer Inc",-25.50,"Food")";
+const std::vector<std::string> kGrocerLines = {"D12/31/93", "T-25.50", "N1001", "C*", "LFood"};
+// A line with the grocer's key and another amount: a second category of that transaction.
+const std::string kGrocerSecond = R"("12/31/1993","",25.50,1001,"Grocer Inc",-10.00,"Misc")";
+
+// A transaction that is split from its first line, and its split line (key: 39 characters).
+const std::string kPayroll = R"("1/5/1994",100.00,"","","Acme Payroll",60.00,"Salary")";
+const std::vector<std::string> kPayrollLines = {"D1/ 5/94", "T100.00", "C*",
+                                                "LSalary",  "SSalary", "$60.00"};
+const std::string kPayrollSplit = R"("1/5/1994",100.00,"","","Acme Payroll",40.00,"Bonus")";
+
+// A plain transaction without a check number.
+const std::string kShop = R"("01/08/1993","",10.00,"","Shop",-10.00,"Misc")";
+const std::vector<std::string> kShopRecord = {"D01/08/93", "T-10.00", "C*", "LMisc", "PShop", "^"};
+
+// The input file: a first line that the run skips, then `lines`, each ended by 13 10.
+std::string Input(const std::vector<std::string>& lines) {
+  return Lines({"skipped first line"}) + Lines(lines);
+}
+
+std::vector<std::string> Join(std::vector<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+std::string Totals(int transactions, int category_lines) {
+  return Lines({"*** " + std::to_string(transactions) + " *** txns processed in all",
+                "*** " + std::to_string(category_lines) + " *** records processed in all"});
+}
+
+struct DispatchCase {
+  const char* name;
+  std::vector<std::string> lines;
+  std::vector<std::string> out;
+  std::string log;
+  int transactions;
+  int category_lines;
+};
+
+TEST(HandleLine, LineClasses) {
+  std::vector<std::string> many_held_input = {kShop};
+  std::vector<std::string> addresses, memos;
+  for (int k = 1; k <= 12; ++k) {
+    if (k <= 6) {
+      many_held_input.push_back(Address("a" + std::to_string(k)));
+      addresses.push_back("Aa" + std::to_string(k));
+    }
+    many_held_input.push_back(Memo("m" + std::to_string(k)));
+    memos.push_back("Mm" + std::to_string(k));
+  }
+
+  const std::vector<DispatchCase> cases = {
+      {"an input of only its first line writes nothing", {}, {}, "", 0, 0},
+      {"empty lines inside a transaction change nothing",
+       {kGrocer, "", Address("12 Main St"), "", Memo("Weekly shopping")},
+       Join({kGrocerLines, {"PGrocer Inc", "A12 Main St", "MWeekly shopping", "^"}}),
+       "",
+       1,
+       1},
+      {"the memo prefix is tested before the address prefix",
+       {kGrocer, Memo("Note")},
+       Join({kGrocerLines, {"PGrocer Inc", "MNote", "^"}}),
+       "",
+       1,
+       1},
+      {"held lines come out as P, A lines, M lines, ^ whatever their input order",
+       {kGrocer, Memo("m1"), Address("a1"), Memo("m2"), Address("a2"), Memo("m3")},
+       Join({kGrocerLines, {"PGrocer Inc", "Aa1", "Aa2", "Mm1", "Mm2", "Mm3", "^"}}),
+       "",
+       1,
+       1},
+      {"a line with the open transaction's key is a split line",
+       {kPayroll, kPayrollSplit},
+       Join({kPayrollLines, {"SBonus", "$40.00", "PAcme Payroll", "^"}}),
+       "",
+       1,
+       2},
+      {"a header with another key flushes the open transaction first",
+       {kGrocer, Address("12 Main St"), Memo("Weekly shopping"), kPayroll, kPayrollSplit},
+       Join({kGrocerLines,
+             {"PGrocer Inc", "A12 Main St", "MWeekly shopping", "^"},
+             kPayrollLines,
+             {"SBonus", "$40.00", "PAcme Payroll", "^"}}),
+       "",
+       2,
+       3},
+      {"a line of the other class flushes; a memo line after it is dropped",
+       {kGrocer, "Opening balance", Memo("late")},
+       Join({kGrocerLines, {"PGrocer Inc", "^"}}),
+       "",
+       1,
+       1},
+      {"two flushes in a row write the transaction once",
+       {kGrocer, "xyz", "abc"},
+       Join({kGrocerLines, {"PGrocer Inc", "^"}}),
+       "",
+       1,
+       1},
+      {"memo and address lines never flush: the next line keeps the key",
+       {kGrocer, Memo("Note"), Address("Yard"), kGrocerSecond},
+       Join({kGrocerLines, {"LMisc", "SMisc", "$-10.00", "PGrocer Inc", "AYard", "MNote", "^"}}),
+       "",
+       1,
+       2},
+      {"a rejected header after an open transaction flushes it",
+       {kGrocer, R"("Opening balance")", Memo("dropped"), kShop},
+       Join({kGrocerLines, {"PGrocer Inc", "^"}, kShopRecord}),
+       "",
+       2,
+       2},
+      {"the first non-empty line a memo line: dropped",
+       {"", Memo("orphan"), kShop},
+       kShopRecord,
+       "",
+       1,
+       1},
+      {"lines before the first header are dropped one by one",
+       {Address("orphan"), "Report title", R"("x")", "1,2,3", kShop},
+       kShopRecord,
+       "",
+       1,
+       1},
+      {"a memo line is held before a split line, dropped after it",
+       {kPayroll, Memo("early"), kPayrollSplit, Memo("late")},
+       Join({kPayrollLines, {"SBonus", "$40.00", "PAcme Payroll", "Mearly", "^"}}),
+       "",
+       1,
+       2},
+      {"a split transaction followed by a header: one empty log line",
+       {kPayroll, kPayrollSplit, kShop},
+       Join({kPayrollLines, {"SBonus", "$40.00", "PAcme Payroll", "^"}, kShopRecord}),
+       Lines({""}),
+       2,
+       3},
+      {"a sixth address and a twelfth memo line are kept in arrival order", many_held_input,
+       Join({{"D01/08/93", "T-10.00", "C*", "LMisc", "PShop"}, addresses, memos, {"^"}}), "", 1, 1},
+  };
+  for (const DispatchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Converted result = ConvertInMemory(Input(c.lines), kLineMode);
+    EXPECT_TRUE(SameBytes(Lines(c.out), result.out)) << "QIF output";
+    EXPECT_TRUE(SameBytes(c.log, result.log)) << "error log";
+    EXPECT_TRUE(SameBytes(Totals(c.transactions, c.category_lines), result.console)) << "console";
+  }
+}
+
+// One HandleLine call per line, with the state it leaves behind.
+struct StateAfter {
+  bool first_line;
+  bool in_txn;
+  int batch_count;
+  int record_count;
+  std::string cur_text;
+};
+
+struct LineStep {
+  const char* name;
+  std::string line;
+  std::vector<std::string> written;  // QIF lines this call writes
+  StateAfter after;
+};
+
+TEST(HandleLine, StateAfterEachLine) {
+  const std::vector<LineStep> steps = {
+      {"an empty line: not even the first-line set-up", "", {}, {true, false, 0, 0, "c"}},
+      {"a memo line first: set up, dropped, CurText untouched",
+       Memo("orphan"),
+       {},
+       {false, false, 0, 0, "c"}},
+      {"a header: counted once in each counter", kPayroll, kPayrollLines, {false, true, 1, 1, ""}},
+      {"a memo line: held", Memo("m"), {}, {false, true, 1, 1, ""}},
+      {"a split line: one more category line",
+       kPayrollSplit,
+       {"SBonus", "$40.00"},
+       {false, true, 1, 2, ""}},
+      {"a line of the other class: the flush",
+       "Report",
+       {"PAcme Payroll", "Mm", "^"},
+       {false, false, 1, 2, ""}},
+      {"a rejected header: a second flush writes nothing",
+       R"("Opening balance")",
+       {},
+       {false, false, 1, 2, ""}},
+      {"the next header", kShop, {"D01/08/93", "T-10.00", "C*", "LMisc"}, {false, true, 2, 3, ""}},
+  };
+  std::vector<std::string> lines;
+  for (const LineStep& step : steps) lines.push_back(step.line);
+  MemoryConversion conv(Input(lines), kLineMode);
+  ConversionState& s = conv.state();
+  s.CurText = Text("c");
+  conv.run().in.SkipLine();
+
+  size_t written_before = 0;
+  for (const LineStep& step : steps) {
+    SCOPED_TRACE(step.name);
+    HandleLine(conv.run());
+    std::string out = conv.FlushedOut();
+    EXPECT_TRUE(SameBytes(Lines(step.written), out.substr(written_before)));
+    written_before = out.size();
+    EXPECT_EQ(s.FirstLine, step.after.first_line);
+    EXPECT_EQ(s.InTxn, step.after.in_txn);
+    EXPECT_EQ(s.BatchCount, step.after.batch_count);
+    EXPECT_EQ(s.RecordCount, step.after.record_count);
+    EXPECT_EQ(std::string(s.CurText.view()), step.after.cur_text);
+  }
+  // The payroll transaction was split: the next accepted header closed it in the log.
+  EXPECT_TRUE(SameBytes(Lines({""}), conv.FlushedLog()));
+  EXPECT_TRUE(conv.run().in.AtEnd());
+}
+
+// A header line whose key differs by its payee, "Shop01" to "Shop50". With the default
+// category amount the transaction is plain; another amount makes it split, and the same
+// number gives its split line.
+std::string NumberedHeader(int n, const std::string& amount = "-1.00",
+                           const std::string& category = "Misc") {
+  std::string number = (n < 10 ? "0" : "") + std::to_string(n);
+  return R"("1/5/1994","",1.00,"","Shop)" + number + R"(",)" + amount + R"(,")" + category + "\"";
+}
+
+std::string Progress(int count) {
+  return Lines({std::to_string(count) + " records processed so far..."});
+}
+
+TEST(HandleLine, ProgressLineAfterThe25thAnd50thHeader) {
+  // The 25th transaction is split, so its header line has a split line after it.
+  std::vector<std::string> lines;
+  for (int n = 1; n <= 50; ++n) {
+    if (n == 25) {
+      lines.push_back(NumberedHeader(25, "-0.40"));
+      lines.push_back(NumberedHeader(25, "-0.60", "Gift"));
+    } else {
+      lines.push_back(NumberedHeader(n));
+    }
+  }
+  MemoryConversion conv(Input(lines), kLineMode);
+  conv.run().in.SkipLine();
+
+  std::string console;
+  int headers = 0;
+  int category_lines = 0;
+  for (const std::string& line : lines) {
+    const bool split_line = line == NumberedHeader(25, "-0.60", "Gift");
+    if (!split_line) ++headers;
+    ++category_lines;
+    SCOPED_TRACE("after header " + std::to_string(headers) + (split_line ? "'s split line" : ""));
+    HandleLine(conv.run());
+    // The progress line comes with the call that converts the 25th (50th) header and its
+    // category lines, not before it and not with the line after it.
+    if (!split_line && headers % 25 == 0) console += Progress(headers);
+    EXPECT_TRUE(SameBytes(console, conv.Console()));
+    EXPECT_EQ(conv.state().RecordCount, category_lines);
+    if (!split_line && headers == 25) {
+      const std::string out = conv.FlushedOut();
+      const std::string own = Lines({"D1/ 5/94", "T-1.00", "C*", "LMisc", "SMisc", "$-0.40"});
+      ASSERT_GE(out.size(), own.size());
+      EXPECT_TRUE(SameBytes(own, out.substr(out.size() - own.size())));
+    }
+  }
+  EXPECT_EQ(conv.state().BatchCount, 0);
+  EXPECT_EQ(conv.state().ProgressMark, 75);
+}
+
+TEST(HandleLine, ProgressLinesAndTotals) {
+  struct Case {
+    const char* name;
+    int headers;
+    std::string progress;
+  };
+  const std::vector<Case> cases = {
+      {"24 transactions: no progress line", 24, ""},
+      {"25 transactions: one progress line", 25, Progress(25)},
+      {"50 transactions: two progress lines", 50, Progress(25) + Progress(50)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines, out;
+    for (int n = 1; n <= c.headers; ++n) {
+      lines.push_back(NumberedHeader(n));
+      std::string number = (n < 10 ? "0" : "") + std::to_string(n);
+      out.insert(out.end(), {"D1/ 5/94", "T-1.00", "C*", "LMisc", "PShop" + number, "^"});
+    }
+    Converted result = ConvertInMemory(Input(lines), kLineMode);
+    EXPECT_TRUE(SameBytes(Lines(out), result.out));
+    EXPECT_TRUE(SameBytes(c.progress + Totals(c.headers, c.headers), result.console));
+  }
+}
+
+}  // namespace
+}  // namespace ledgrix::testing
