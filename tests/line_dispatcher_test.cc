@@ -38,9 +38,9 @@ std::string Input(const std::vector<std::string>& lines) {
   return Lines({"skipped first line"}) + Lines(lines);
 }
 
-std::vector<std::string> Join(std::vector<std::vector<std::string>> parts) {
+std::vector<std::string> Join(std::vector<std::vector<std::string>> pieces) {
   std::vector<std::string> all;
-  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  for (const auto& piece : pieces) all.insert(all.end(), piece.begin(), piece.end());
   return all;
 }
 
