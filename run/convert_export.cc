@@ -23,6 +23,9 @@ void ConvertExport(Conversion& run) {
     }
   } while (!run.in.AtEnd());
   if (s.LineMode) FlushTransaction(run);
+  // The totals claim a complete output file: hand it on first, so that a full disk is
+  // reported before them.
+  run.out.Flush();
 
   s.ProgressMark = TransactionsCounted(s);
   run.console.WriteLine("*** " + std::to_string(s.ProgressMark) + " *** txns processed in all");
