@@ -1,0 +1,112 @@
+// The registry of adjusted category names: its own copies, each text once, in unsigned byte
+// order with a text before every longer text that begins with it, and no cap on the count.
+#include "diagnostics/sorted_text_set.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/support/harness.h"
+
+namespace ledgrix::testing {
+namespace {
+
+std::vector<std::string> Held(const SortedTextSet& set) {
+  return std::vector<std::string>(set.begin(), set.end());
+}
+
+std::vector<std::string> Escaped(const std::vector<std::string>& texts) {
+  std::vector<std::string> shown;
+  for (const std::string& t : texts) shown.push_back(Escape(t));
+  return shown;
+}
+
+struct OrderCase {
+  const char* shows;
+  std::vector<std::string> added;     // in the order they are added
+  std::vector<std::string> expected;  // the registry afterwards, in its order
+};
+
+TEST(SortedTextSet, OrderTable) {
+  using namespace std::string_literals;
+  const std::vector<OrderCase> cases = {
+      {"the same text added again is held once",
+       {"Auto:Fuel", "Auto:Fuel", "Auto:Fuel"},
+       {"Auto:Fuel"}},
+      {"upper case (65 to 90) comes before lower case (97 to 122)",
+       {"auto", "Zebra", "Auto", "aUTO"},
+       {"Auto", "Zebra", "aUTO", "auto"}},
+      {"a text comes before every longer text that begins with it",
+       {"Household Expenses", "House", "Household", "Hous"},
+       {"Hous", "House", "Household", "Household Expenses"}},
+      {"bytes from 128 on come after every ASCII byte, compared unsigned",
+       {"\xff", "\xe9t\xe9", "~", "\x80", "zebra", "\x7f"},
+       {"zebra", "~", "\x7f", "\x80", "\xe9t\xe9", "\xff"}},
+      {"byte 0 is the smallest byte and is kept in the text",
+       {"A", "\x01"s, "A\x01"s, "A\0"s, "\0Z"s, "\0"s},
+       {"\0"s, "\0Z"s, "\x01"s, "A", "A\0"s, "A\x01"s}},
+      {"texts that differ late are ordered by their first differing byte",
+       {"Gifts/Charity2", "Gifts/Charity1", "Gifts/Charity10"},
+       {"Gifts/Charity1", "Gifts/Charity10", "Gifts/Charity2"}},
+  };
+  for (const OrderCase& c : cases) {
+    SortedTextSet set;
+    for (const std::string& t : c.added) set.Add(Text(t));
+    EXPECT_EQ(Escaped(Held(set)), Escaped(c.expected)) << c.shows;
+    EXPECT_EQ(set.Count(), c.expected.size()) << c.shows;
+  }
+}
+
+TEST(SortedTextSet, KeepsItsOwnCopy) {
+  SortedTextSet set;
+  Text name("Auto:Fuel");
+  set.Add(name);
+  name = Text("Changed afterwards");
+  EXPECT_EQ(Held(set), std::vector<std::string>{"Auto:Fuel"});
+}
+
+TEST(SortedTextSet, ReleaseEmptiesIt) {
+  SortedTextSet set;
+  set.Add(Text("Gifts/Charity"));
+  set.Add(Text("Auto:Fuel"));
+  set.Release();
+  EXPECT_EQ(set.Count(), 0u);
+  EXPECT_TRUE(Held(set).empty());
+}
+
+// The room grows past 100, past 150 and past the 16380 of the old fixed layout: the 101st,
+// the 151st and the 16381st different text are stored at their places like all others.
+TEST(SortedTextSet, HoldsTextsBeyondEveryOldRoomStep) {
+  const int total = 16381;
+  // Numbers written with five digits order as the numbers do. They are added in a
+  // scrambled order (a stride that is coprime to the count) so that every place is used.
+  auto name = [](int n) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "Category %05d/x", n);
+    return std::string(buffer);
+  };
+  SortedTextSet set;
+  std::vector<std::string> expected;
+  for (int i = 0; i < total; ++i) expected.push_back(name(i));
+  for (int i = 0; i < total; ++i) {
+    set.Add(Text(name(static_cast<int>((static_cast<long>(i) * 7919) % total))));
+    if (i == 99 || i == 100 || i == 149 || i == 150) {
+      EXPECT_EQ(set.Count(), size_t(i + 1));
+    }
+  }
+  ASSERT_EQ(set.Count(), size_t(total));
+  std::vector<std::string> held = Held(set);
+  ASSERT_EQ(held.size(), expected.size());
+  EXPECT_EQ(held[100], "Category 00100/x");
+  EXPECT_EQ(held[150], "Category 00150/x");
+  EXPECT_EQ(held[16380], "Category 16380/x");
+  EXPECT_TRUE(held == expected) << "the registry is not in ascending order";
+  // Adding all of them once more changes nothing.
+  for (int i = 0; i < total; ++i) set.Add(Text(name(i)));
+  EXPECT_EQ(set.Count(), size_t(total));
+}
+
+}  // namespace
+}  // namespace ledgrix::testing
