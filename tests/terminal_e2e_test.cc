@@ -59,6 +59,7 @@ class PtySession {
     std::string slave_name = name;
     slave_ = open(slave_name.c_str(), O_RDWR | O_NOCTTY);
     if (slave_ < 0) return;
+    have_terminal_ = true;
 
     // A terminal as a user has it (canonical, echo, signal keys), with two changes for the
     // test: no output processing, so the bytes read are the bytes written, and no flush of
@@ -106,6 +107,8 @@ class PtySession {
     if (master_ >= 0) close(master_);
   }
 
+  /// False when the system gives no pseudo-terminal at all.
+  bool have_terminal() const { return have_terminal_; }
   bool started() const { return child_ > 0; }
   const std::string& transcript() const { return transcript_; }
   const struct termios& before() const { return before_; }
@@ -209,6 +212,7 @@ class PtySession {
   struct termios before_ {};
   struct termios key_mode_ {};
   bool seen_key_mode_ = false;
+  bool have_terminal_ = false;
 };
 
 ::testing::AssertionResult SameSettings(const struct termios& a, const struct termios& b) {
@@ -314,6 +318,7 @@ TEST(Terminal, KeysCtrlCAndTheSettingsPutBack) {
     TempDir dir;
     for (const auto& [name, bytes] : c.files) dir.Write(name, bytes);
     PtySession pty(dir.path(), c.args);
+    if (!pty.have_terminal()) GTEST_SKIP() << "no pseudo-terminal here";
     ASSERT_TRUE(pty.started());
     bool exchanged = true;
     for (const Step& step : c.steps) {
@@ -367,6 +372,7 @@ TEST(Terminal, CtrlCDuringALongConversionEndsAtTheNextProgressLine) {
   TempDir dir;
   dir.Write("in.txt", in);
   PtySession pty(dir.path(), {"in.txt", "out.qif"});
+  if (!pty.have_terminal()) GTEST_SKIP() << "no pseudo-terminal here";
   ASSERT_TRUE(pty.started());
   for (const Step& step :
        std::vector<Step>{{kPressAnyKey, " "}, {kAsk9, "Y"}, {kAsk10, "N"}, {kAskBypass, "N"}}) {
