@@ -1,0 +1,277 @@
+// The input cursor: character reads, line reads and the end test over byte sequences, with
+// every buffer size giving the same result; and the line-position and source steps.
+#include "input/input_cursor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "input/advance.h"
+#include "platform/channel.h"
+#include "tests/support/harness.h"
+
+namespace ledgrix {
+namespace {
+
+using testing::Escape;
+using testing::MemoryConversion;
+using testing::Options;
+
+const std::vector<size_t> kBufferSizes = {1, 2, 3, 7, 1 << 16};
+
+std::string Repeat(size_t n, char c) { return std::string(n, c); }
+
+// What the run's line reading sees: pairs of ReadRest and SkipLine while AtEnd is false,
+// then every byte a character read still finds.
+struct LineTrace {
+  std::vector<std::string> lines;
+  std::string left;
+
+  bool operator==(const LineTrace&) const = default;
+};
+
+std::string Show(const LineTrace& t) {
+  std::string shown = "lines:";
+  for (const std::string& line : t.lines) shown += " \"" + Escape(line) + "\"";
+  return shown + " left: \"" + Escape(t.left) + "\"";
+}
+
+// The bytes that character reads still find until one finds no byte left. At most
+// `input_size` + 1 reads, so that a cursor that never reports the end shows extra bytes.
+std::string ReadLeft(InputCursor& in, size_t input_size) {
+  std::string left;
+  for (size_t i = 0; i <= input_size; ++i) {
+    unsigned char c = in.ReadSourceChar();
+    if (in.LastReadFoundEnd()) break;
+    left += static_cast<char>(c);
+  }
+  return left;
+}
+
+LineTrace ReadLines(std::string_view input, size_t buffer_size) {
+  MemorySource source(input);
+  InputCursor in(&source, buffer_size);
+  LineTrace trace;
+  Text line;
+  // A bound on the loop, so that a cursor that never reaches the end fails instead of hanging.
+  for (size_t guard = 0; !in.AtEnd() && guard <= input.size(); ++guard) {
+    in.ReadRest(line);
+    in.SkipLine();
+    trace.lines.emplace_back(line.view());
+  }
+  trace.left = ReadLeft(in, input.size());
+  return trace;
+}
+
+TEST(InputCursor, LineReadingTable) {
+  const std::string long_line = Repeat(100, 'a') + Repeat(100, 'b') + Repeat(100, 'c');
+  const std::string line_255 = Repeat(254, 'x') + "y";
+  struct Case {
+    const char* shows;
+    std::string input;
+    LineTrace expected;
+  };
+  const std::vector<Case> cases = {
+      {"no bytes at all", "", {{}, ""}},
+      {"a 26 stops the line read and the end test",
+       "A\x1a"
+       "B",
+       {{"A"},
+        "\x1a"
+        "B"}},
+      {"a line of 300 is cut to its first 255",
+       long_line + "\r\nsecond\r\n",
+       {{long_line.substr(0, 255), "second"}, ""}},
+      {"a line of exactly 255 reads whole", line_255 + "\r\nB\r\n", {{line_255, "B"}, ""}},
+      {"a lone 13 ends a line", "A\rB\r\nC", {{"A", "B", "C"}, ""}},
+      {"a 10 not after a 13 is an ordinary character", "A\nB\r\n", {{"A\nB"}, ""}},
+      {"13 13 10 gives an empty line", "A\r\r\nB", {{"A", "", "B"}, ""}},
+      {"after a line end the cursor stands before the 26",
+       "A\r\x1a"
+       "B",
+       {{"A"},
+        "\x1a"
+        "B"}},
+      {"a last line without a line end", "A\r\nB", {{"A", "B"}, ""}},
+      {"a line end at the very end", "A\r\n", {{"A"}, ""}},
+      {"a 13 as the last byte", "A\r", {{"A"}, ""}},
+      {"the skip of a cut line stops before a 26",
+       Repeat(260, 'x') + "\x1a"
+                          "y\r\n",
+       {{Repeat(255, 'x')},
+        "\x1a"
+        "y\r\n"}},
+      {"a 10 after a lone 13 belongs to the next line only once",
+       "A\r\n\nB\r\n",
+       {{"A", "\nB"}, ""}},
+  };
+  for (const Case& c : cases) {
+    for (size_t size : kBufferSizes) {
+      LineTrace got = ReadLines(c.input, size);
+      EXPECT_TRUE(got == c.expected) << c.shows << ", buffer " << size << "\n  expected "
+                                     << Show(c.expected) << "\n  actual   " << Show(got);
+    }
+  }
+}
+
+TEST(InputCursor, CharacterReadsTakeEveryByteAsItIs) {
+  struct Case {
+    const char* shows;
+    std::string input;
+  };
+  const std::vector<Case> cases = {
+      {"65 26 66: the 26 is read and passed",
+       "A\x1a"
+       "B"},
+      {"line ends come back as 13 and 10", "A\r\nB\r"},
+      {"byte 0 and high bytes", std::string("\0\x80\xff\x1a\x1a", 5)},
+      {"longer than every small buffer", Repeat(20, 'q') + "\r\n" + Repeat(20, 'r')},
+  };
+  for (const Case& c : cases) {
+    for (size_t size : kBufferSizes) {
+      MemorySource source(c.input);
+      InputCursor in(&source, size);
+      std::string got;
+      for (size_t i = 0; i < c.input.size(); ++i) {
+        got += static_cast<char>(in.ReadSourceChar());
+        EXPECT_FALSE(in.LastReadFoundEnd()) << c.shows << ", buffer " << size << ", byte " << i;
+      }
+      EXPECT_EQ(Escape(got), Escape(c.input)) << c.shows << ", buffer " << size;
+      EXPECT_EQ(in.ReadSourceChar(), kEndMark) << c.shows << ", buffer " << size;
+      EXPECT_TRUE(in.LastReadFoundEnd()) << c.shows << ", buffer " << size;
+    }
+  }
+}
+
+TEST(InputCursor, EndOfDataYieldsTheEndMarkAndMovesNothing) {
+  for (size_t size : kBufferSizes) {
+    MemorySource source("A");
+    InputCursor in(&source, size);
+    EXPECT_EQ(in.ReadSourceChar(), 'A');
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(in.ReadSourceChar(), kEndMark) << "read " << i + 1 << ", buffer " << size;
+      EXPECT_TRUE(in.LastReadFoundEnd()) << "read " << i + 1 << ", buffer " << size;
+    }
+    Text rest("left over");
+    in.ReadRest(rest);
+    EXPECT_TRUE(rest.empty()) << "buffer " << size;
+    in.SkipLine();
+    EXPECT_TRUE(in.AtEnd()) << "buffer " << size;
+    EXPECT_EQ(in.ReadSourceChar(), kEndMark) << "buffer " << size;
+  }
+}
+
+TEST(InputCursor, EndMarkInsideTheData) {
+  MemorySource source(
+      "A\x1a"
+      "B");
+  InputCursor in(&source, 1);
+  EXPECT_FALSE(in.AtEnd());
+  Text rest;
+  in.ReadRest(rest);
+  EXPECT_EQ(Escape(rest.view()), "A");
+  EXPECT_TRUE(in.AtEnd());
+  // The end test and the line reads stop at the 26, the character read passes it.
+  in.SkipLine();
+  in.ReadRest(rest);
+  EXPECT_TRUE(rest.empty());
+  EXPECT_TRUE(in.AtEnd());
+  EXPECT_EQ(in.ReadSourceChar(), kEndMark);
+  EXPECT_FALSE(in.LastReadFoundEnd());
+  EXPECT_FALSE(in.AtEnd());
+  EXPECT_EQ(in.ReadSourceChar(), 'B');
+  EXPECT_TRUE(in.AtEnd());
+  EXPECT_EQ(in.ReadSourceChar(), kEndMark);
+  EXPECT_TRUE(in.LastReadFoundEnd());
+}
+
+TEST(InputCursor, LineStepsLookIntoRecordLineOnly) {
+  struct Case {
+    const char* shows;
+    std::string line;
+    int line_pos, k;
+    std::string line_at;  // LineAt(k), which is also CurText after StepLine(k)
+    int pos_after;
+  };
+  const std::vector<Case> cases = {
+      {"offset 0 at the fifth of five is the fifth", "abcde", 5, 0, "e", 6},
+      {"offset 1 at the fifth of five is empty", "abcde", 5, 1, "", 7},
+      {"the first character", "abcde", 1, 0, "a", 2},
+      {"offset 2", "abcde", 2, 2, "d", 5},
+      {"a position just past the end", "abcde", 6, 0, "", 7},
+      {"an empty line", "", 1, 0, "", 2},
+      {"a byte 13 in the line is a character", "a\rb", 2, 0, "\r", 3},
+  };
+  for (const Case& c : cases) {
+    MemoryConversion m("Q");
+    m.SetLine(c.line, c.line_pos);
+    m.state().CurText = Text("z");
+    EXPECT_EQ(Escape(LineAt(m.run(), c.k).view()), Escape(c.line_at)) << c.shows;
+    EXPECT_EQ(m.state().LinePos, c.line_pos) << c.shows << ": LineAt moves nothing";
+    StepLine(m.run(), c.k);
+    EXPECT_EQ(Escape(m.state().CurText.view()), Escape(c.line_at)) << c.shows;
+    EXPECT_EQ(m.state().LinePos, c.pos_after) << c.shows;
+    EXPECT_EQ(m.run().in.ReadSourceChar(), 'Q') << c.shows << ": the input is not touched";
+  }
+}
+
+TEST(InputCursor, SourceStepsKeepTheLastCharacter) {
+  struct Case {
+    const char* shows;
+    std::string input;
+    int n;
+    unsigned char cur_char;
+    bool off_end;
+    std::string left;  // what a character read still finds
+  };
+  const std::vector<Case> cases = {
+      {"four over 44 34 49 50 leave 50", ",\"12", 4, '2', false, ""},
+      {"one over 44 34 49 50 leaves 44", ",\"12", 1, ',', false, "\"12"},
+      {"a 13 is a character", "\r\n", 1, '\r', false, "\n"},
+      {"a 26 in the data is a character",
+       "\x1a"
+       "X",
+       1, kEndMark, false, "X"},
+      {"a step past the end gives the end mark", "A", 2, kEndMark, true, ""},
+      {"steps over no data", "", 4, kEndMark, true, ""},
+  };
+  for (const Case& c : cases) {
+    MemoryConversion m(c.input, Options{.line_mode = false});
+    StepSource(m.run(), c.n);
+    EXPECT_EQ(m.state().CurChar, c.cur_char) << c.shows;
+    EXPECT_EQ(Escape(m.state().CurText.view()), Escape(std::string(1, c.cur_char))) << c.shows;
+    EXPECT_EQ(SteppedOffEnd(m.run()), c.off_end) << c.shows;
+    EXPECT_EQ(Escape(ReadLeft(m.run().in, c.input.size())), Escape(c.left)) << c.shows;
+  }
+}
+
+TEST(InputCursor, AdvanceStepsTheLineOrTheSource) {
+  struct Case {
+    const char* shows;
+    bool line_mode;
+    int line_pos;
+    std::string cur_text;
+    int pos_after;
+    bool off_end;
+    unsigned char next_read;
+  };
+  // RecordLine "abcde" and the input "WXYZ"; every row takes Advance(2, 3).
+  const std::vector<Case> cases = {
+      {"line mode takes StepLine(2)", true, 1, "c", 4, false, 'W'},
+      {"line mode past the end of the line", true, 4, "", 7, true, 'W'},
+      {"stream mode takes StepSource(3)", false, 1, "Y", 1, false, 'Z'},
+  };
+  for (const Case& c : cases) {
+    MemoryConversion m("WXYZ", Options{.line_mode = c.line_mode});
+    m.SetLine("abcde", c.line_pos);
+    Advance(m.run(), 2, 3);
+    EXPECT_EQ(Escape(m.state().CurText.view()), Escape(c.cur_text)) << c.shows;
+    EXPECT_EQ(m.state().LinePos, c.pos_after) << c.shows;
+    EXPECT_EQ(SteppedOffEnd(m.run()), c.off_end) << c.shows;
+    EXPECT_EQ(m.run().in.ReadSourceChar(), c.next_read) << c.shows;
+  }
+}
+
+}  // namespace
+}  // namespace ledgrix
