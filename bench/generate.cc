@@ -1,0 +1,479 @@
+// Writes realistic MYM exports of any size, in the line layout (MYM 9.0 and later) or the
+// stream layout (earlier versions), for benchmarks and for seeding the fuzzer.
+//
+//   generate line|stream COUNT|SIZE SEED [--distinct-categories N] [-o FILE]
+//
+// COUNT is a number of transactions; SIZE is a number of bytes with the suffix B, kB, MB or
+// GB (decimal: 100MB is 100,000,000 bytes), and the export ends with the transaction that
+// reaches it. The same arguments always give the same bytes. Without -o the export goes to
+// the standard output. At the end one line goes to the standard error:
+//   transactions T category_lines C split_transactions S bytes B
+// T and C are the totals a conversion with splits kept must show (line mode: T and C; stream
+// mode: T and 0).
+//
+// What an export holds: a title line; transactions on varied dates (one- and two-digit
+// months and days, four-digit years) with the amount in either column (line layout), check
+// numbers or none, payees, address and memo lines, and splits of 2 to 4 category lines.
+// Categories come from a few hundred names with colons, slashes and long names; with
+// --distinct-categories N every category line takes the next of N distinct long names, each
+// with a colon and a slash among its first 15 characters, so that all three registries of
+// adjusted names grow to N entries.
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// splitmix64: small, fast and the same on every platform.
+class Random {
+ public:
+  explicit Random(uint64_t seed) : state_(seed) {}
+  uint64_t Next() {
+    uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+  }
+  /// A number from 0 to n - 1.
+  uint64_t Below(uint64_t n) { return Next() % n; }
+  /// True with the chance `percent` in 100.
+  bool Chance(int percent) { return Below(100) < static_cast<uint64_t>(percent); }
+  template <typename T>
+  const T& Pick(const std::vector<T>& items) {
+    return items[Below(items.size())];
+  }
+
+ private:
+  uint64_t state_;
+};
+
+const std::vector<std::string> kPayees = {"Grocer Inc",
+                                          "Corner Grocery",
+                                          "Acme Payroll",
+                                          "Gas Station",
+                                          "Cafe",
+                                          "Hardware Store",
+                                          "City Water Department",
+                                          "Northern Electric Cooperative",
+                                          "Dr. Samuel Whitfield DDS",
+                                          "Main Street Pharmacy",
+                                          "First National Bank",
+                                          "Mortgage Servicing Center",
+                                          "Green Valley Nursery",
+                                          "Book Nook",
+                                          "Pizza Palace",
+                                          "Quick Lube #42",
+                                          "Riverside Veterinary Clinic",
+                                          "St. Mary's Church",
+                                          "Telco Wireless",
+                                          "Cable Vision of the Tri-County Area",
+                                          "Office Supply Depot",
+                                          "Jones & Sons Plumbing",
+                                          "Fitness Club",
+                                          "Public Library",
+                                          "Insurance Group of America",
+                                          "Shoe Outlet",
+                                          "Department Store",
+                                          "Farmers Market",
+                                          "Transit Authority",
+                                          "Parking Garage 7",
+                                          "Movie Theater",
+                                          "Music Shop",
+                                          "Toy Chest",
+                                          "Dry Cleaners",
+                                          "Bakery on 5th",
+                                          "Lumber Yard",
+                                          "County Tax Collector",
+                                          "State Revenue Office",
+                                          "Credit Union",
+                                          "Auto Parts Warehouse",
+                                          "Tire Center",
+                                          "Dentist",
+                                          "Optician",
+                                          "Florist",
+                                          "Post Office",
+                                          "Computer Store",
+                                          "Garden Center",
+                                          "Hotel Grand",
+                                          "Airline Tickets",
+                                          "Car Rental",
+                                          "Camp Pinewood",
+                                          "School District 12",
+                                          "Piano Lessons",
+                                          "Daycare",
+                                          "Pet Supplies Plus",
+                                          "Ice Cream Parlor",
+                                          "Butcher",
+                                          "Wine Cellar",
+                                          "Newsstand",
+                                          "Hospital Billing",
+                                          "Landscaping by Lee"};
+
+const std::vector<std::string> kParents = {"Auto",
+                                           "Utilities",
+                                           "Household",
+                                           "Food",
+                                           "Medical",
+                                           "Insurance",
+                                           "Taxes",
+                                           "Gifts",
+                                           "Charitable Donation",
+                                           "Entertainment",
+                                           "Education",
+                                           "Childcare",
+                                           "Clothing",
+                                           "Home Improvement",
+                                           "Travel",
+                                           "Pets",
+                                           "Recreation",
+                                           "Subscriptions",
+                                           "Bank Charges",
+                                           "Salary",
+                                           "Investment Income",
+                                           "Personal Care",
+                                           "Office Expenses"};
+
+const std::vector<std::string> kChildren = {"Fuel",
+                                            "Parts",
+                                            "Service",
+                                            "Gas/Electric",
+                                            "Water",
+                                            "Phone",
+                                            "Groceries",
+                                            "Dining Out",
+                                            "Doctor",
+                                            "Dentist/Orthodontist",
+                                            "Prescriptions",
+                                            "Life",
+                                            "Homeowners/Renters",
+                                            "Property",
+                                            "Federal Income",
+                                            "Birthday",
+                                            "Holiday",
+                                            "Church",
+                                            "Other",
+                                            "Movies/Theater",
+                                            "Books",
+                                            "Tuition",
+                                            "Supplies",
+                                            "Repairs",
+                                            "Lodging",
+                                            "Airfare",
+                                            "Veterinary",
+                                            "Sports Equipment",
+                                            "Newspapers/Magazines",
+                                            "Service Charge",
+                                            "Interest",
+                                            "Dividends",
+                                            "Bonus"};
+
+const std::vector<std::string> kMemos = {"Weekly shopping",
+                                         "Monthly bill",
+                                         "Reimbursable - submit expense report",
+                                         "Paid in full",
+                                         "Deposit for summer",
+                                         "Second installment",
+                                         "Birthday present for Ann",
+                                         "See receipt in folder 1993/Q4",
+                                         "Split with roommate",
+                                         "Annual renewal",
+                                         "Includes late fee of 5.00",
+                                         "Cash back 20.00",
+                                         "Tax deductible"};
+
+const std::vector<std::string> kStreets = {"12 Main St", "400 Oak Avenue, Suite 12", "PO Box 1138",
+                                           "77 Industrial Parkway", "1 Market Square"};
+const std::vector<std::string> kTowns = {"Springfield, IL 62704", "Riverton, WY 82501",
+                                         "Lakeside, CA 92040", "Portland, ME 04101"};
+
+const std::vector<std::string> kFlags = {"I", "T", "X"};
+
+// A few hundred category names: a parent alone, or parent:child (colons and slashes among the
+// first 15 characters or further on, names longer and shorter than 15).
+std::vector<std::string> CategoryNames() {
+  std::vector<std::string> names(kParents);
+  for (const std::string& parent : kParents) {
+    for (const std::string& child : kChildren) names.push_back(parent + ":" + child);
+  }
+  return names;
+}
+
+// The next of N distinct names; i runs over a permutation of 0 to N - 1 so that the names
+// reach the registries in no particular order.
+class DistinctNames {
+ public:
+  explicit DistinctNames(uint64_t n) : n_(n) {
+    step_ = 2654435761ULL % n_;
+    while (Gcd(step_, n_) != 1) ++step_;
+  }
+  std::string Next() {
+    uint64_t i = (next_++ * step_ + 12345) % n_;
+    char name[96];
+    // "PRJ000123:A/Site" puts a colon at 10 and a slash at 12; the name is 40 or more long.
+    std::snprintf(name, sizeof name, "PRJ%06" PRIu64 ":%c/Site %" PRIu64 " materials and labour", i,
+                  static_cast<char>('A' + i % 26), i * 7 % 1000);
+    return name;
+  }
+
+ private:
+  static uint64_t Gcd(uint64_t a, uint64_t b) { return b == 0 ? a : Gcd(b, a % b); }
+  uint64_t n_;
+  uint64_t step_;
+  uint64_t next_ = 0;
+};
+
+struct Totals {
+  uint64_t transactions = 0;
+  uint64_t category_lines = 0;
+  uint64_t split_transactions = 0;
+  uint64_t bytes = 0;
+};
+
+class Writer {
+ public:
+  explicit Writer(FILE* file) : file_(file) {}
+  ~Writer() { Flush(); }
+  void Line(const std::string& text) {
+    buffer_ += text;
+    buffer_ += "\r\n";
+    bytes_ += text.size() + 2;
+    if (buffer_.size() > (1 << 20)) Flush();
+  }
+  uint64_t bytes() const { return bytes_; }
+  void Flush() {
+    if (!buffer_.empty() &&
+        std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
+      std::perror("generate: write");
+      std::exit(1);
+    }
+    buffer_.clear();
+  }
+
+ private:
+  FILE* file_;
+  std::string buffer_;
+  uint64_t bytes_ = 0;
+};
+
+std::string Cents(uint64_t cents) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%" PRIu64 ".%02" PRIu64, cents / 100, cents % 100);
+  return text;
+}
+
+// Walks the calendar one to three days at a time from 1/1/1990.
+class Calendar {
+ public:
+  std::string Advance(Random& random) {
+    if (random.Chance(60)) day_ += 1 + random.Below(3);
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    while (day_ > kDays[month_ - 1]) {
+      day_ -= kDays[month_ - 1];
+      if (++month_ > 12) {
+        month_ = 1;
+        if (++year_ > 2029) year_ = 1990;
+      }
+    }
+    return std::to_string(month_) + "/" + std::to_string(day_) + "/" + std::to_string(year_);
+  }
+
+ private:
+  int day_ = 1, month_ = 1, year_ = 1990;
+};
+
+// One transaction's amounts: the total and 1 to 4 category amounts that add up to it.
+std::vector<uint64_t> Allocation(Random& random, uint64_t total, bool split) {
+  if (!split) return {total};
+  size_t parts = 2 + random.Below(3);
+  std::vector<uint64_t> amounts;
+  uint64_t left = total;
+  for (size_t i = 0; i + 1 < parts; ++i) {
+    uint64_t share = 1 + random.Below(left - (parts - 1 - i));
+    amounts.push_back(share);
+    left -= share;
+  }
+  amounts.push_back(left);
+  return amounts;
+}
+
+class Generator {
+ public:
+  Generator(bool line_layout, uint64_t seed, uint64_t distinct, Writer& out)
+      : line_layout_(line_layout), random_(seed), out_(out), names_(CategoryNames()) {
+    if (distinct > 0) distinct_.emplace_back(distinct);
+  }
+
+  void Title() {
+    out_.Line(line_layout_ ? "\"Checking\",\"Bank\",\"Account export\""
+                           : "Checking account export");
+  }
+
+  void Transaction(Totals& totals) {
+    std::string date = calendar_.Advance(random_);
+    bool deposit = random_.Chance(15);
+    uint64_t total = deposit ? 50000 + random_.Below(400000) : 100 + random_.Below(30000);
+    bool split = random_.Chance(25) && total >= 4;
+    std::vector<uint64_t> amounts = Allocation(random_, total, split);
+    std::string payee = random_.Pick(kPayees);
+    std::string number;
+    if (!deposit && random_.Chance(40)) number = std::to_string(1000 + check_++);
+    if (line_layout_) {
+      LineTransaction(date, deposit, total, amounts, payee, number);
+    } else {
+      StreamTransaction(date, total, amounts, payee, number);
+    }
+    ++totals.transactions;
+    totals.category_lines += amounts.size();
+    if (split) ++totals.split_transactions;
+  }
+
+ private:
+  std::string Category() {
+    if (!distinct_.empty()) return distinct_[0].Next();
+    return random_.Pick(names_);
+  }
+
+  void LineTransaction(const std::string& date, bool deposit, uint64_t total,
+                       const std::vector<uint64_t>& amounts, std::string payee,
+                       const std::string& number) {
+    std::string key;
+    for (;;) {
+      // Deposits stand in the first amount column, payments in the second, where the
+      // conversion makes them negative; the category amounts carry the same sign.
+      key = "\"" + date + "\",";
+      key += deposit ? Cents(total) + ",\"\",\"\","
+                     : "\"\"," + Cents(total) + "," + (number.empty() ? "\"\"" : number) + ",";
+      key += "\"" + payee + "\",";
+      // Two transactions in a row with the same leading fields would be read as one.
+      if (key != last_key_) break;
+      payee += " ";
+    }
+    last_key_ = key;
+    const std::string sign = deposit ? "" : "-";
+    out_.Line(key + sign + Cents(amounts[0]) + ",\"" + Category() + "\"");
+    // Address and memo lines follow the transaction line: they are kept only before a
+    // further split line.
+    if (random_.Chance(10)) {
+      out_.Line("\"\",\"\",\"\",\"\",\"" + random_.Pick(kStreets) + "\"");
+      if (random_.Chance(50)) out_.Line("\"\",\"\",\"\",\"\",\"" + random_.Pick(kTowns) + "\"");
+    }
+    if (random_.Chance(30)) {
+      out_.Line("\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"" + random_.Pick(kMemos) + "\"");
+    }
+    for (size_t i = 1; i < amounts.size(); ++i) {
+      out_.Line(key + sign + Cents(amounts[i]) + ",\"" + Category() + "\"");
+    }
+    if (random_.Chance(3)) out_.Line("");
+  }
+
+  void StreamTransaction(const std::string& date, uint64_t total,
+                         const std::vector<uint64_t>& amounts, const std::string& payee,
+                         const std::string& number) {
+    out_.Line("\"" + date + "\", \"\", " + Cents(total) + " ," +
+              (number.empty() ? "\"\"" : number) + ", \"" + payee + "\",");
+    if (random_.Chance(10)) {
+      out_.Line("          \"" + random_.Pick(kStreets) + "\"");
+      if (random_.Chance(50)) out_.Line("          \"" + random_.Pick(kTowns) + "\"");
+    }
+    for (uint64_t amount : amounts) {
+      // E marks an expense: its amount becomes negative like the transaction's. Another flag
+      // leaves it positive, which makes a one-line transaction a split one; it is kept for
+      // splits, whose lines are all S and $ lines anyway.
+      std::string flag = "E";
+      if (amounts.size() > 1 && random_.Chance(20)) flag = random_.Pick(kFlags);
+      out_.Line("            " + Cents(amount) + ", \"" + Category() + "\", \"" + flag + "\"");
+    }
+    // A memo line ends the transaction and takes the next line's first byte with it, so an
+    // empty line follows it; an end line takes its own line end.
+    if (random_.Chance(40)) {
+      out_.Line("     \"" + random_.Pick(kMemos) + "\"");
+      out_.Line("");
+    } else {
+      out_.Line("     X");
+    }
+  }
+
+  bool line_layout_;
+  Random random_;
+  Writer& out_;
+  std::vector<std::string> names_;
+  std::vector<DistinctNames> distinct_;
+  Calendar calendar_;
+  uint64_t check_ = 0;
+  std::string last_key_;
+};
+
+[[noreturn]] void Usage() {
+  std::fprintf(stderr,
+               "usage: generate line|stream COUNT|SIZE SEED [--distinct-categories N] "
+               "[-o FILE]\n  COUNT: transactions; SIZE: bytes with B, kB, MB or GB\n");
+  std::exit(2);
+}
+
+// "123" is a count; "100MB" a size.
+bool ParseAmount(const std::string& text, uint64_t& value, bool& is_size) {
+  char* end = nullptr;
+  value = std::strtoull(text.c_str(), &end, 10);
+  if (end == text.c_str()) return false;
+  std::string suffix(end);
+  is_size = !suffix.empty();
+  if (suffix.empty()) return true;
+  if (suffix == "B") return true;
+  if (suffix == "kB" || suffix == "KB") return value *= 1000, true;
+  if (suffix == "MB") return value *= 1000000, true;
+  if (suffix == "GB") return value *= 1000000000, true;
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string output;
+  uint64_t distinct = 0;
+  std::vector<std::string> positional;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "-o" && i + 1 < args.size()) {
+      output = args[++i];
+    } else if (args[i] == "--distinct-categories" && i + 1 < args.size()) {
+      distinct = std::strtoull(args[++i].c_str(), nullptr, 10);
+      if (distinct == 0) Usage();
+    } else {
+      positional.push_back(args[i]);
+    }
+  }
+  if (positional.size() != 3 || (positional[0] != "line" && positional[0] != "stream")) Usage();
+  uint64_t amount = 0;
+  bool is_size = false;
+  if (!ParseAmount(positional[1], amount, is_size)) Usage();
+  uint64_t seed = std::strtoull(positional[2].c_str(), nullptr, 10);
+
+  FILE* file = output.empty() ? stdout : std::fopen(output.c_str(), "wb");
+  if (file == nullptr) {
+    std::perror(output.c_str());
+    return 1;
+  }
+  Totals totals;
+  {
+    Writer out(file);
+    Generator generator(positional[0] == "line", seed, distinct, out);
+    generator.Title();
+    while (is_size ? out.bytes() < amount : totals.transactions < amount) {
+      generator.Transaction(totals);
+    }
+    totals.bytes = out.bytes();
+  }
+  if (file != stdout && std::fclose(file) != 0) {
+    std::perror(output.c_str());
+    return 1;
+  }
+  std::fflush(stdout);
+  std::fprintf(stderr,
+               "transactions %" PRIu64 " category_lines %" PRIu64 " split_transactions %" PRIu64
+               " bytes %" PRIu64 "\n",
+               totals.transactions, totals.category_lines, totals.split_transactions, totals.bytes);
+  return 0;
+}

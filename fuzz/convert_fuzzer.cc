@@ -1,0 +1,193 @@
+// The libFuzzer target: the whole conversion in memory over arbitrary bytes, with checks on
+// the shape of what it writes.
+//
+// The first byte chooses the options: bit 0 line mode, bit 1 MYM 10.0 dates, bit 2 bypassed
+// splits. When bit 3 is set the same export is converted once more with buffers of 1 to 8
+// bytes (bits 4 to 6, plus one) and every channel must come out the same, since the buffer
+// size changes no result. The rest of the bytes is the export.
+//
+// What must hold for every input:
+// - the run ends (libFuzzer's -timeout catches a loop);
+// - no output line holds more than 256 bytes before its 13 10, and in line mode only a T
+//   line may hold 256;
+// - the output is empty or ends with 13 10;
+// - line mode: the output is a sequence of whole records, each D, T, an optional N, C*, L,
+//   further L, S and $ lines, then P, the A lines, the M lines and ^; the number of records
+//   is the console's transaction total;
+// - stream mode: a non-empty output ends with the line ^.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/channel.h"
+#include "run/conversion.h"
+
+namespace {
+
+struct Written {
+  std::string out;
+  std::string log;
+  std::string console;
+};
+
+Written Convert(std::string_view input, unsigned char options, size_t buffer_size) {
+  ledgrix::MemorySource source(input);
+  ledgrix::MemorySink out, log, console;
+  ledgrix::Conversion run(&source, &out, &log, &console, buffer_size);
+  run.state.FirstLine = true;
+  run.state.LineMode = options & 1;
+  run.state.Version10 = options & 2;
+  run.state.BypassSplits = options & 4;
+  ledgrix::ConvertExport(run);
+  run.out.Close();
+  run.log.Close();
+  return {out.bytes(), log.bytes(), console.bytes()};
+}
+
+[[noreturn]] void Violation(const char* what, std::string_view line) {
+  std::fprintf(stderr, "violation: %s\n  line (%zu bytes): \"", what, line.size());
+  for (unsigned char c : line.substr(0, 300)) {
+    if (c >= 32 && c < 127 && c != '\\') {
+      std::fputc(c, stderr);
+    } else {
+      std::fprintf(stderr, "\\x%02x", c);
+    }
+  }
+  std::fprintf(stderr, "\"\n");
+  __builtin_trap();
+}
+
+// The bytes split at every 13 10; the bytes after the last 13 10 are `rest`.
+std::vector<std::string_view> SplitLines(std::string_view bytes, std::string_view& rest) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  for (;;) {
+    size_t end = bytes.find("\r\n", start);
+    if (end == std::string_view::npos) break;
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + 2;
+  }
+  rest = bytes.substr(start);
+  return lines;
+}
+
+// Where a line-mode record stands after each of its lines.
+enum class Stage {
+  kOutside,
+  kDate,
+  kAmount,
+  kNumber,
+  kCleared,
+  kCategories,
+  kPayee,
+  kAddress,
+  kMemo
+};
+
+bool Starts(std::string_view line, std::string_view code) {
+  return line.substr(0, code.size()) == code;
+}
+
+// Walks the records of a line-mode output; gives their number.
+int64_t CheckLineModeRecords(const std::vector<std::string_view>& lines) {
+  int64_t records = 0;
+  Stage stage = Stage::kOutside;
+  for (std::string_view line : lines) {
+    if (line.size() > 255 && !Starts(line, "T")) Violation("line longer than 255 bytes", line);
+    switch (stage) {
+      case Stage::kOutside:
+        if (!Starts(line, "D")) Violation("record does not begin with a D line", line);
+        stage = Stage::kDate;
+        break;
+      case Stage::kDate:
+        if (!Starts(line, "T")) Violation("D line not followed by a T line", line);
+        stage = Stage::kAmount;
+        break;
+      case Stage::kAmount:
+        if (line == "C*") {
+          stage = Stage::kCleared;
+        } else if (Starts(line, "N")) {
+          stage = Stage::kNumber;
+        } else {
+          Violation("T line not followed by N or C*", line);
+        }
+        break;
+      case Stage::kNumber:
+        if (line != "C*") Violation("N line not followed by C*", line);
+        stage = Stage::kCleared;
+        break;
+      case Stage::kCleared:
+        if (!Starts(line, "L")) Violation("C* not followed by an L line", line);
+        stage = Stage::kCategories;
+        break;
+      case Stage::kCategories:
+        if (Starts(line, "L") || Starts(line, "S") || Starts(line, "$")) break;
+        if (!Starts(line, "P")) Violation("category lines not followed by the P line", line);
+        stage = Stage::kPayee;
+        break;
+      case Stage::kPayee:
+      case Stage::kAddress:
+      case Stage::kMemo:
+        if (line == "^") {
+          ++records;
+          stage = Stage::kOutside;
+        } else if (Starts(line, "A") && stage != Stage::kMemo) {
+          stage = Stage::kAddress;
+        } else if (Starts(line, "M")) {
+          stage = Stage::kMemo;
+        } else {
+          Violation("held lines not ended by ^", line);
+        }
+        break;
+    }
+  }
+  if (stage != Stage::kOutside) Violation("output ends inside a record", "");
+  return records;
+}
+
+// The number in the console line "*** N *** txns processed in all".
+int64_t TransactionTotal(const std::string& console) {
+  size_t at = console.rfind(" *** txns processed in all\r\n");
+  if (at == std::string::npos) Violation("no transaction total on the console", console);
+  size_t start = console.rfind("*** ", at);
+  if (start == std::string::npos) Violation("no transaction total on the console", console);
+  return std::stoll(console.substr(start + 4, at - start - 4));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  unsigned char options = data[0];
+  std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
+  bool line_mode = options & 1;
+
+  Written written = Convert(input, options, 1 << 16);
+
+  std::string_view rest;
+  std::vector<std::string_view> lines = SplitLines(written.out, rest);
+  if (!rest.empty()) Violation("output does not end with 13 10", rest);
+  for (std::string_view line : lines) {
+    if (line.size() > 256) Violation("line longer than 256 bytes", line);
+  }
+  if (line_mode) {
+    int64_t records = CheckLineModeRecords(lines);
+    if (records != TransactionTotal(written.console)) {
+      Violation("record count differs from the transaction total", written.console);
+    }
+  } else if (!lines.empty() && lines.back() != "^") {
+    Violation("stream-mode output does not end with the line ^", lines.back());
+  }
+
+  if (options & 8) {
+    size_t small_buffer = 1 + ((options >> 4) & 7);
+    Written again = Convert(input, options, small_buffer);
+    if (again.out != written.out) Violation("output depends on the buffer size", "");
+    if (again.log != written.log) Violation("error log depends on the buffer size", "");
+    if (again.console != written.console) Violation("console depends on the buffer size", "");
+  }
+  return 0;
+}
