@@ -23,9 +23,10 @@ void ConvertExport(Conversion& run) {
     }
   } while (!run.in.AtEnd());
   if (s.LineMode) FlushTransaction(run);
-  // The totals claim a complete output file: hand it on first, so that a full disk is
-  // reported before them.
+  // The totals claim that the output and the messages of the log are complete: hand both on
+  // first, so that a full disk is reported before them.
   run.out.Flush();
+  run.log.Flush();
 
   s.ProgressMark = TransactionsCounted(s);
   run.console.WriteLine("*** " + std::to_string(s.ProgressMark) + " *** txns processed in all");

@@ -178,15 +178,15 @@ std::vector<FailureCase> FailureCases() {
          EXPECT_TRUE(SameBytes(kRecordA + kHeadB, out));
          EXPECT_EQ(BypassOut().compare(0, out.size(), out), 0) << "not a prefix";
        }},
-      {"errfile.txt leads to /dev/full and the log is small: it fails when it is written out "
-       "at its close, the last of the channels, after the totals and the complete output",
+      {"errfile.txt leads to /dev/full and the log is small: it fails when the log is handed "
+       "on before the totals, after the complete output",
        [](const TempDir& dir) {
          dir.Write("in.txt", SplitExport(2));
          fs::create_symlink("/dev/full", dir.File("errfile.txt"));
        },
        {"in.txt", "out.qif"},
        " YNY",
-       kLineModeBypass + Totals(3, 5) + "Runtime error 101 at 0003:0003.\r\n",
+       kLineModeBypass + "Runtime error 101 at 0003:0003.\r\n",
        101,
        [](const TempDir& dir) { EXPECT_TRUE(SameBytes(BypassOut(), dir.Read("out.qif"))); }},
   };
