@@ -15,8 +15,10 @@ constexpr int kMaxCategoryLength = 15;
 // Records the name and replaces the first `mark` when it stands among the first 15 bytes.
 void ReplaceFirst(Text& name, unsigned char mark, unsigned char replacement,
                   SortedTextSet& registry) {
-  int p = FindText(Text::Char(mark), name);
-  if (p < 1 || p > kMaxCategoryLength) return;
+  // The first occurrence counts only when it stands among the first 15 bytes.
+  size_t at = name.view().substr(0, kMaxCategoryLength).find(static_cast<char>(mark));
+  if (at == std::string_view::npos) return;
+  int p = static_cast<int>(at) + 1;
   RecordAdjustment(registry, name);
   DeleteText(name, p, 1);
   InsertText(Text::Char(replacement), name, p);
@@ -47,11 +49,8 @@ void ConvertCategory(Conversion& run) {
 
   // The name: from the character the cursor stands on up to the next quote, or to where the
   // line or the data runs out.
-  s.FieldText.Clear();
-  do {
-    s.FieldText.Append(s.CurText);
-    Advance(run, 0, 1);
-  } while (!s.CurText.Is(kQuote) && !SteppedOffEnd(run));
+  s.FieldText = s.CurText;
+  StepUntil(run, s.FieldText, kQuote, kQuote);
 
   if (!(s.InSplits && s.BypassSplits)) AdjustName(run, s.FieldText);
 

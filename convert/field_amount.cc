@@ -8,13 +8,11 @@ namespace ledgrix {
 void ReadField(Conversion& run) {
   ConversionState& s = run.state;
   s.FieldText = s.CurText;
-  do {
-    Advance(run, 0, 1);
-    // A field without a terminator ends where the line or the data does; the end mark that
-    // a read past the data yields is not part of it.
-    if (SteppedOffEnd(run)) break;
-    if (!s.CurText.Is(kComma)) s.FieldText.Append(s.CurText);
-  } while (!s.CurText.Is(kSpace) && !s.CurText.Is(kComma));
+  // Up to a space or a comma; a space that ends the field is kept, a comma is not. A field
+  // without a terminator ends where the line or the data does; the end mark that a read past
+  // the data yields is not part of it.
+  StepUntil(run, s.FieldText, kSpace, kComma);
+  if (s.CurText.Is(kSpace)) s.FieldText.Append(kSpace);
   // An empty quoted field read from the comma before it: ,"" means nothing.
   if (s.FieldText.view() == ",\"\"") s.FieldText.Clear();
 }

@@ -29,7 +29,7 @@ void RecordAdjustment(SortedTextSet& set, const Text& text) { set.Add(text); }
 void ReportAdjustments(Conversion& run, const SortedTextSet& set, AdjustmentKind kind) {
   // The pieces are written one after another and not cut: a line may exceed 255 bytes.
   std::string line;
-  for (const std::string& stored : set) {
+  for (std::string_view stored : set.InOrder()) {
     Text name(stored);
     int gap = kNameColumnWidth - name.size();
     line.assign(5, ' ');

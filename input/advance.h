@@ -14,19 +14,17 @@ inline void StepSource(Conversion& run, int n) {
 
 /// The character at LinePos + k of RecordLine as a text, empty beyond its end. Moves nothing.
 inline Text LineAt(const Conversion& run, int k) {
-  return Substring(run.state.RecordLine, run.state.LinePos + k, 1);
+  const ConversionState& s = run.state;
+  int at = s.LinePos + k < 1 ? 1 : s.LinePos + k;
+  Text t;
+  if (at <= s.RecordLine.size()) t.SetChar(s.RecordLine[at - 1]);
+  return t;
 }
 
 /// CurText becomes LineAt(k); LinePos grows by k + 1.
 inline void StepLine(Conversion& run, int k) {
-  ConversionState& s = run.state;
-  int at = s.LinePos + k < 1 ? 1 : s.LinePos + k;
-  if (at <= s.RecordLine.size()) {
-    s.CurText.SetChar(s.RecordLine[at - 1]);
-  } else {
-    s.CurText.Clear();
-  }
-  s.LinePos += k + 1;
+  run.state.CurText = LineAt(run, k);
+  run.state.LinePos += k + 1;
 }
 
 /// The one step between fields: StepLine(k) in line mode, StepSource(n) in stream mode.
@@ -42,6 +40,36 @@ inline void Advance(Conversion& run, int k, int n) {
 /// in stream mode a read that found no byte left. Field loops stop there.
 inline bool SteppedOffEnd(const Conversion& run) {
   return run.state.LineMode ? run.state.CurText.empty() : run.in.LastReadFoundEnd();
+}
+
+/// Repeats Advance(0, 1) until CurText is `stop_a` or `stop_b` or the step ran off the end,
+/// appending every character taken before that to `field`. The stop itself is not appended.
+/// In line mode the run is found in RecordLine in one scan, with the same result as the
+/// single steps.
+inline void StepUntil(Conversion& run, Text& field, unsigned char stop_a, unsigned char stop_b) {
+  ConversionState& s = run.state;
+  if (s.LineMode && s.LinePos >= 1) {
+    const unsigned char* line = s.RecordLine.data();
+    int length = s.RecordLine.size();
+    int from = s.LinePos;
+    int p = from;
+    while (p <= length && line[p - 1] != stop_a && line[p - 1] != stop_b) ++p;
+    if (p > from) field.Append(s.RecordLine.view().substr(from - 1, p - from));
+    if (p <= length) {
+      s.CurText.SetChar(line[p - 1]);
+      s.LinePos = p + 1;
+    } else {
+      // The step that ran off the line: one place beyond its end.
+      s.CurText.Clear();
+      s.LinePos = (from > length ? from : length + 1) + 1;
+    }
+    return;
+  }
+  for (;;) {
+    Advance(run, 0, 1);
+    if (SteppedOffEnd(run) || s.CurText.Is(stop_a) || s.CurText.Is(stop_b)) return;
+    field.Append(s.CurText);
+  }
 }
 
 }  // namespace ledgrix

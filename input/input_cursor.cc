@@ -1,6 +1,8 @@
 // Buffered reading of the input: character reads, rest-of-line reads, line skips, end test.
 #include "input/input_cursor.h"
 
+#include <cstring>
+
 namespace ledgrix {
 
 InputCursor::InputCursor(ByteSource* source, size_t buffer_size)
@@ -18,8 +20,10 @@ namespace {
 
 // The first 13 or 26 in [from, to), or `to`: where a line read stops.
 const unsigned char* FindLineStop(const unsigned char* from, const unsigned char* to) {
-  while (from != to && *from != kCarriageReturn && *from != kEndMark) ++from;
-  return from;
+  const void* cr = std::memchr(from, kCarriageReturn, static_cast<size_t>(to - from));
+  const unsigned char* stop = cr ? static_cast<const unsigned char*>(cr) : to;
+  const void* mark = std::memchr(from, kEndMark, static_cast<size_t>(stop - from));
+  return mark ? static_cast<const unsigned char*>(mark) : stop;
 }
 
 }  // namespace

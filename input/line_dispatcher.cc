@@ -48,7 +48,7 @@ void HandleLine(Conversion& run) {
     return;
   }
 
-  if (!(s.TxnKey == Substring(s.RecordLine, 1, s.KeyLength))) FlushTransaction(run);
+  if (s.TxnKey.view() != s.RecordLine.view().substr(0, s.KeyLength)) FlushTransaction(run);
   if (s.InTxn) {
     // A split line: its category fields follow the repeated key.
     s.LinePos = s.KeyLength + 1;

@@ -4,21 +4,15 @@
 namespace ledgrix {
 namespace {
 
-void WriteHeldLine(Conversion& run, const Text& line) {
-  run.out.Put(line.view());
-  run.out.EndLine();
-}
+void WriteHeldLine(Conversion& run, const Text& line) { run.out.PutLine("", line.view()); }
 
 }  // namespace
 
 void WriteQifLine(Conversion& run, std::string_view code, const Text& text) {
-  if (code == "T") {
-    run.out.Put(code);
-    run.out.Put(text.view());
-  } else {
-    run.out.Put(JoinText(Text(code), text).view());
-  }
-  run.out.EndLine();
+  // The join of code and text keeps its first 255 bytes; the T line keeps the whole amount.
+  std::string_view body = text.view();
+  if (code != "T") body = body.substr(0, Text::kMax - code.size());
+  run.out.PutLine(code, body);
 }
 
 void FlushTransaction(Conversion& run) {

@@ -16,7 +16,7 @@ size_t MemorySource::Read(unsigned char* buffer, size_t capacity) {
 OutputChannel::OutputChannel(ByteSink* sink, size_t buffer_size)
     : sink_(sink), buffer_(new unsigned char[buffer_size]), capacity_(buffer_size) {}
 
-void OutputChannel::Put(std::string_view bytes) {
+void OutputChannel::PutAcrossFlush(std::string_view bytes) {
   while (!bytes.empty()) {
     if (used_ == capacity_) Flush();
     size_t n = std::min(bytes.size(), capacity_ - used_);

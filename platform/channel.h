@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,9 +59,32 @@ class OutputChannel {
  public:
   explicit OutputChannel(ByteSink* sink, size_t buffer_size = 1 << 16);
 
-  void Put(std::string_view bytes);
+  void Put(std::string_view bytes) {
+    if (bytes.size() <= capacity_ - used_) {
+      std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+      used_ += bytes.size();
+    } else {
+      PutAcrossFlush(bytes);
+    }
+  }
   /// Writes the line end 13 10.
   void EndLine() { Put(std::string_view("\r\n", 2)); }
+  /// Writes `head`, `body` and the line end.
+  void PutLine(std::string_view head, std::string_view body) {
+    size_t size = head.size() + body.size() + 2;
+    if (size > capacity_ - used_) {
+      Put(head);
+      Put(body);
+      EndLine();
+      return;
+    }
+    unsigned char* to = buffer_.get() + used_;
+    std::memcpy(to, head.data(), head.size());
+    std::memcpy(to + head.size(), body.data(), body.size());
+    to[size - 2] = '\r';
+    to[size - 1] = '\n';
+    used_ += size;
+  }
   /// Hands the buffered bytes to the sink.
   void Flush();
   /// Flushes and closes the sink.
@@ -71,6 +95,8 @@ class OutputChannel {
   void FlushQuietly();
 
  private:
+  void PutAcrossFlush(std::string_view bytes);
+
   ByteSink* sink_;
   std::unique_ptr<unsigned char[]> buffer_;
   size_t capacity_;

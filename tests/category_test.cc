@@ -13,7 +13,8 @@ namespace ledgrix::testing {
 namespace {
 
 std::vector<std::string> Held(const SortedTextSet& set) {
-  return std::vector<std::string>(set.begin(), set.end());
+  std::vector<std::string_view> ordered = set.InOrder();
+  return std::vector<std::string>(ordered.begin(), ordered.end());
 }
 
 // A line-mode split line repeats this key; its category fields start right behind it.
