@@ -20,8 +20,8 @@ void ReplaceFirst(Text& name, unsigned char mark, unsigned char replacement,
   if (at == std::string_view::npos) return;
   int p = static_cast<int>(at) + 1;
   RecordAdjustment(registry, name);
-  DeleteText(name, p, 1);
-  InsertText(Text::Char(replacement), name, p);
+  // Deleting the byte at p and inserting the replacement there, done in place.
+  name.Replace(p - 1, replacement);
 }
 
 void AdjustName(Conversion& run, Text& name) {

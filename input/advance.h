@@ -44,8 +44,8 @@ inline bool SteppedOffEnd(const Conversion& run) {
 
 /// Repeats Advance(0, 1) until CurText is `stop_a` or `stop_b` or the step ran off the end,
 /// appending every character taken before that to `field`. The stop itself is not appended.
-/// In line mode the run is found in RecordLine in one scan, with the same result as the
-/// single steps.
+/// The run is found in one scan, of RecordLine or of the input buffer, with the same result
+/// as the single steps.
 inline void StepUntil(Conversion& run, Text& field, unsigned char stop_a, unsigned char stop_b) {
   ConversionState& s = run.state;
   if (s.LineMode && s.LinePos >= 1) {
@@ -65,11 +65,16 @@ inline void StepUntil(Conversion& run, Text& field, unsigned char stop_a, unsign
     }
     return;
   }
-  for (;;) {
-    Advance(run, 0, 1);
-    if (SteppedOffEnd(run) || s.CurText.Is(stop_a) || s.CurText.Is(stop_b)) return;
-    field.Append(s.CurText);
+  if (s.LineMode) {
+    // A position before the line's start (never reached by the converters): single steps.
+    for (;;) {
+      StepLine(run, 0);
+      if (s.CurText.empty() || s.CurText.Is(stop_a) || s.CurText.Is(stop_b)) return;
+      field.Append(s.CurText);
+    }
   }
+  s.CurChar = run.in.ReadUntil(stop_a, stop_b, field);
+  s.CurText.SetChar(s.CurChar);
 }
 
 }  // namespace ledgrix

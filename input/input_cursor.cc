@@ -28,6 +28,25 @@ const unsigned char* FindLineStop(const unsigned char* from, const unsigned char
 
 }  // namespace
 
+unsigned char InputCursor::ReadUntil(unsigned char stop_a, unsigned char stop_b, Text& field) {
+  for (;;) {
+    if (pos_ == end_ && !Fill()) {
+      last_read_found_end_ = true;
+      return kEndMark;
+    }
+    const unsigned char* from = buffer_.get() + pos_;
+    const unsigned char* to = buffer_.get() + end_;
+    const unsigned char* stop = from;
+    while (stop != to && *stop != stop_a && *stop != stop_b) ++stop;
+    field.Append(std::string_view(reinterpret_cast<const char*>(from), stop - from));
+    pos_ += static_cast<size_t>(stop - from);
+    if (stop != to) {
+      last_read_found_end_ = false;
+      return buffer_[pos_++];
+    }
+  }
+}
+
 void InputCursor::ReadRest(Text& rest) {
   rest.Clear();
   while (rest.size() < Text::kMax) {

@@ -33,6 +33,11 @@ class InputCursor {
   /// True when the latest ReadSourceChar found no byte left.
   bool LastReadFoundEnd() const { return last_read_found_end_; }
 
+  /// Reads on until a byte equal to `stop_a` or `stop_b` has been read and returns it, or
+  /// until no byte is left and returns the end mark; appends the bytes read before that to
+  /// `field` as far as it has room. The same as single ReadSourceChar calls.
+  unsigned char ReadUntil(unsigned char stop_a, unsigned char stop_b, Text& field);
+
   /// The bytes up to, not including, the next 13 or 26, at most 255; moves past them only.
   void ReadRest(Text& rest);
   /// Moves past the next 13 and a 10 right after it; stops before a 26 and at the end.

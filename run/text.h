@@ -59,6 +59,8 @@ class Text {
     size_ = static_cast<uint8_t>(size_ + n);
   }
   void Append(const Text& other) { Append(other.view()); }
+  /// Puts `c` in place of the byte at index `i` (0-based, below size()).
+  void Replace(int i, unsigned char c) { bytes_[i] = c; }
   /// Keeps the first `n` bytes (n between 0 and size()).
   void Truncate(int n) { size_ = static_cast<uint8_t>(n); }
 
