@@ -137,7 +137,8 @@ std::unique_ptr<ByteSource> OpenForReading(const std::string& name, Channel chan
   do {
     fd = ::open(name.c_str(), O_RDONLY | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw RunFailure{FailureCodeFor(errno, Operation::kOpen, name), channel, Operation::kOpen};
+  if (fd < 0)
+    throw RunFailure{FailureCodeFor(errno, Operation::kOpen, name), channel, Operation::kOpen};
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
@@ -151,8 +152,24 @@ std::unique_ptr<ByteSink> CreateForWriting(const std::string& name, Channel chan
   do {
     fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw RunFailure{FailureCodeFor(errno, Operation::kOpen, name), channel, Operation::kOpen};
+  if (fd < 0)
+    throw RunFailure{FailureCodeFor(errno, Operation::kOpen, name), channel, Operation::kOpen};
   return std::make_unique<FileSink>(fd, channel, name, true);
+}
+
+// Where creating `name` would put the file: the name itself, or, for a symbolic link that
+// leads nowhere yet, the name it leads to (followed link by link).
+std::string CreationTarget(std::string name) {
+  for (int links = 0; links < 40; ++links) {
+    struct stat st;
+    if (lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    char target[PATH_MAX];
+    ssize_t n = readlink(name.c_str(), target, sizeof target - 1);
+    if (n <= 0) break;
+    std::string next(target, static_cast<size_t>(n));
+    name = next[0] == '/' ? next : DirectoryOf(name) + "/" + next;
+  }
+  return name;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -161,11 +178,12 @@ bool SameFile(const std::string& a, const std::string& b) {
   bool b_exists = stat(b.c_str(), &sb) == 0;
   if (a_exists && b_exists) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   // A name that does not exist yet will be created where its directory and last component say.
+  std::string ta = CreationTarget(a), tb = CreationTarget(b);
   char dir_a[PATH_MAX], dir_b[PATH_MAX];
-  if (!realpath(DirectoryOf(a).c_str(), dir_a) || !realpath(DirectoryOf(b).c_str(), dir_b)) {
+  if (!realpath(DirectoryOf(ta).c_str(), dir_a) || !realpath(DirectoryOf(tb).c_str(), dir_b)) {
     return false;
   }
-  return std::string(dir_a) == dir_b && LastComponentOf(a) == LastComponentOf(b);
+  return std::string(dir_a) == dir_b && LastComponentOf(ta) == LastComponentOf(tb);
 }
 
 std::unique_ptr<ByteSink> StandardOutput() {

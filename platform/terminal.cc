@@ -20,6 +20,8 @@ struct termios saved_terminal;
 
 void NoteInterrupt(int) { interrupt_pending = 1; }
 
+struct termios key_terminal;
+
 // A signal that ends the process: the terminal must not stay without echo.
 void RestoreAndDie(int sig) {
   if (terminal_changed) tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
@@ -27,15 +29,29 @@ void RestoreAndDie(int sig) {
   raise(sig);
 }
 
-// Non-canonical, no echo, one byte per read; signal keys stay on.
+// Ctrl-Z: the shell gets its terminal back as it was; after fg the key mode returns.
+void StopWithTerminalRestored(int) {
+  int saved_errno = errno;
+  if (terminal_changed) tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
+  signal(SIGTSTP, SIG_DFL);
+  raise(SIGTSTP);
+  // Continued.
+  signal(SIGTSTP, StopWithTerminalRestored);
+  if (terminal_changed) tcsetattr(STDIN_FILENO, TCSANOW, &key_terminal);
+  errno = saved_errno;
+}
+
+// Non-canonical, no echo, one byte per read; signal keys stay on. Ctrl-S, Ctrl-Q and Ctrl-V
+// are keys like any other instead of stopping output or quoting the next key.
 void EnterKeyMode() {
   if (terminal_changed || !isatty(STDIN_FILENO)) return;
   if (tcgetattr(STDIN_FILENO, &saved_terminal) != 0) return;
-  struct termios raw = saved_terminal;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) terminal_changed = 1;
+  key_terminal = saved_terminal;
+  key_terminal.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+  key_terminal.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  key_terminal.c_cc[VMIN] = 1;
+  key_terminal.c_cc[VTIME] = 0;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &key_terminal) == 0) terminal_changed = 1;
 }
 
 }  // namespace
@@ -48,6 +64,8 @@ void InstallSignalHandlers() {
   sigaction(SIGINT, &sa, nullptr);
   sa.sa_handler = RestoreAndDie;
   for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
+  sa.sa_handler = StopWithTerminalRestored;
+  sigaction(SIGTSTP, &sa, nullptr);
   signal(SIGPIPE, SIG_IGN);
 }
 

@@ -52,7 +52,9 @@ Snapshot Take(const std::string& root) {
   Snapshot files;
   for (const fs::directory_entry& e : fs::recursive_directory_iterator(root)) {
     std::string name = fs::relative(e.path(), root).string();
-    if (e.is_directory()) {
+    if (e.is_symlink()) {
+      files[name + " -> " + fs::read_symlink(e.path()).string()] = "";
+    } else if (e.is_directory()) {
       files[name + "/"] = "";
     } else {
       files[name] = ReadFile(e.path().string());
@@ -191,6 +193,15 @@ std::vector<StopCase> StopCases() {
        0,
        [](const TempDir& dir) {
          ASSERT_EQ(link(dir.File("in.txt").c_str(), dir.File("link.qif").c_str()), 0);
+       }},
+      {"output a symbolic link to errfile.txt, which does not exist yet",
+       {{"in.txt", in}},
+       {"in.txt", "out.qif"},
+       " YYYY",
+       kRefusal,
+       0,
+       [](const TempDir& dir) {
+         ASSERT_EQ(symlink("errfile.txt", dir.File("out.qif").c_str()), 0);
        }},
       {"input errfile.txt",
        {{"errfile.txt", in}},
