@@ -3,8 +3,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
-#include <string>
+#include <memory>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -16,19 +17,21 @@ namespace ledgrix {
 /// A set of texts, each its own copy and each once, listed in CompareText order (unsigned
 /// bytes, a prefix before the longer text). The same names recur on many category lines, so
 /// membership is a hash lookup that copies nothing; the order is made once, for the report.
-/// There is no cap on the count.
+/// The copies are packed into large blocks, so that many distinct names cost little memory
+/// and no allocation of their own. There is no cap on the count.
 class SortedTextSet {
  public:
   /// Adds a copy of `text` unless an equal text is present.
   void Add(const Text& text) {
     std::string_view bytes = text.view();
-    if (texts_.find(bytes) == texts_.end()) texts_.emplace(bytes);
+    if (texts_.find(bytes) == texts_.end()) texts_.insert(Store(bytes));
   }
   size_t Count() const { return texts_.size(); }
   /// Frees every text.
   void Release() {
-    texts_.clear();
-    texts_.rehash(0);
+    std::unordered_set<std::string_view>().swap(texts_);
+    blocks_.clear();
+    room_ = 0;
   }
 
   /// The texts in ascending order. std::string_view compares its bytes as unsigned values,
@@ -40,11 +43,23 @@ class SortedTextSet {
   }
 
  private:
-  struct BytesHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>{}(bytes); }
-  };
-  std::unordered_set<std::string, BytesHash, std::equal_to<>> texts_;
+  static constexpr size_t kBlockSize = 1 << 16;  // holds 257 texts of the longest kind
+
+  // Copies the bytes into the current block, starting a new one when they do not fit.
+  std::string_view Store(std::string_view bytes) {
+    if (bytes.size() > room_) {
+      blocks_.push_back(std::make_unique<char[]>(kBlockSize));
+      room_ = kBlockSize;
+    }
+    char* copy = blocks_.back().get() + (kBlockSize - room_);
+    std::memcpy(copy, bytes.data(), bytes.size());
+    room_ -= bytes.size();
+    return std::string_view(copy, bytes.size());
+  }
+
+  std::unordered_set<std::string_view> texts_;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t room_ = 0;
 };
 
 }  // namespace ledgrix
