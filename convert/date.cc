@@ -8,8 +8,8 @@ namespace {
 
 // The next character as a look-ahead: in line mode without moving CurText, in stream mode
 // read past without touching CurChar.
-Text TakeLookAhead(Conversion& run, int k) {
-  if (run.state.LineMode) return LineAt(run, k);
+Text TakeLookAhead(Conversion& run) {
+  if (run.state.LineMode) return LineAt(run, 0);
   return Text::Char(run.in.ReadSourceChar());
 }
 
@@ -21,7 +21,7 @@ void ConvertDate(Conversion& run) {
 
   // Month: one digit only when a "/" follows it; otherwise two characters and a separator
   // that is passed over unseen.
-  Text look = TakeLookAhead(run, 0);
+  Text look = TakeLookAhead(run);
   if (s.LineMode) s.LinePos += 1;
   s.FieldText = s.CurText;
   if (look == slash) {
@@ -40,7 +40,7 @@ void ConvertDate(Conversion& run) {
     s.LinePos += 2;
   } else {
     s.CurChar = run.in.ReadSourceChar();
-    look = TakeLookAhead(run, 0);
+    look = TakeLookAhead(run);
     s.CurText.SetChar(s.CurChar);
   }
   if (look == slash) {
@@ -61,7 +61,7 @@ void ConvertDate(Conversion& run) {
     s.LinePos += 4;
   } else {
     for (int i = 0; i < 3; ++i) s.CurChar = run.in.ReadSourceChar();
-    look = TakeLookAhead(run, 0);
+    look = TakeLookAhead(run);
     s.CurText.SetChar(s.CurChar);
   }
   s.FieldText.Append(s.CurText);

@@ -36,12 +36,6 @@ inline void Advance(Conversion& run, int k, int n) {
   }
 }
 
-/// True when the step just taken ran off the data: in line mode past the end of RecordLine,
-/// in stream mode a read that found no byte left. Field loops stop there.
-inline bool SteppedOffEnd(const Conversion& run) {
-  return run.state.LineMode ? run.state.CurText.empty() : run.in.LastReadFoundEnd();
-}
-
 /// Repeats Advance(0, 1) until CurText is `stop_a` or `stop_b` or the step ran off the end,
 /// appending every character taken before that to `field`. The stop itself is not appended.
 /// The run is found in one scan, of RecordLine or of the input buffer, with the same result

@@ -241,7 +241,7 @@ TEST(InputCursor, SourceStepsKeepTheLastCharacter) {
     StepSource(m.run(), c.n);
     EXPECT_EQ(m.state().CurChar, c.cur_char) << c.shows;
     EXPECT_EQ(Escape(m.state().CurText.view()), Escape(std::string(1, c.cur_char))) << c.shows;
-    EXPECT_EQ(SteppedOffEnd(m.run()), c.off_end) << c.shows;
+    EXPECT_EQ(m.run().in.LastReadFoundEnd(), c.off_end) << c.shows;
     EXPECT_EQ(Escape(ReadLeft(m.run().in, c.input.size())), Escape(c.left)) << c.shows;
   }
 }
@@ -268,7 +268,8 @@ TEST(InputCursor, AdvanceStepsTheLineOrTheSource) {
     Advance(m.run(), 2, 3);
     EXPECT_EQ(Escape(m.state().CurText.view()), Escape(c.cur_text)) << c.shows;
     EXPECT_EQ(m.state().LinePos, c.pos_after) << c.shows;
-    EXPECT_EQ(SteppedOffEnd(m.run()), c.off_end) << c.shows;
+    bool off_end = c.line_mode ? m.state().CurText.empty() : m.run().in.LastReadFoundEnd();
+    EXPECT_EQ(off_end, c.off_end) << c.shows;
     EXPECT_EQ(m.run().in.ReadSourceChar(), c.next_read) << c.shows;
   }
 }
