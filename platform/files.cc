@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,9 @@
 #include <cstdlib>
 
 namespace ledgrix {
+
+std::string CreationTarget(std::string name);
+
 namespace {
 
 // The directory part of a name, "." when it has none.
@@ -92,7 +96,8 @@ int FailureCodeFor(int error_number, Operation operation, const std::string& nam
   switch (error_number) {
     case ENOENT:
       // Missing file or missing directory on its path: only the directory tells them apart.
-      return IsDirectory(DirectoryOf(name)) ? kFileNotFound : kPathNotFound;
+      // A link that leads nowhere is created where it leads.
+      return IsDirectory(DirectoryOf(CreationTarget(name))) ? kFileNotFound : kPathNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
@@ -108,6 +113,10 @@ int FailureCodeFor(int error_number, Operation operation, const std::string& nam
       return kAccessDenied;
     case ENOMEM:
       return kOutOfMemory;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kWriteFault;
     default:
       break;
   }
@@ -172,18 +181,135 @@ std::string CreationTarget(std::string name) {
   return name;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  bool a_exists = stat(a.c_str(), &sa) == 0;
-  bool b_exists = stat(b.c_str(), &sb) == 0;
-  if (a_exists && b_exists) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-  // A name that does not exist yet will be created where its directory and last component say.
-  std::string ta = CreationTarget(a), tb = CreationTarget(b);
-  char dir_a[PATH_MAX], dir_b[PATH_MAX];
-  if (!realpath(DirectoryOf(ta).c_str(), dir_a) || !realpath(DirectoryOf(tb).c_str(), dir_b)) {
-    return false;
+namespace {
+
+// What a name stands for in the three-files check: an existing file, or the place in a folder
+// where it would be created.
+struct Identity {
+  enum Kind { kFile, kToBeCreated, kNowhere, kUnknown };
+  Identity(Kind k, dev_t d = 0, ino_t i = 0, std::string c = "")
+      : kind(k), device(d), inode(i), component(std::move(c)) {}
+  Kind kind;
+  dev_t device;
+  ino_t inode;
+  std::string component;  // kToBeCreated: the last name component in that folder
+};
+
+Identity IdentityOf(const std::string& name) {
+  struct stat st;
+  if (stat(name.c_str(), &st) == 0) return Identity(Identity::kFile, st.st_dev, st.st_ino);
+  if (errno == ENOTDIR) return Identity(Identity::kNowhere);
+  if (errno != ENOENT) return Identity(Identity::kUnknown);
+  std::string target = CreationTarget(name);
+  if (stat(DirectoryOf(target).c_str(), &st) == 0) {
+    if (!S_ISDIR(st.st_mode)) return Identity(Identity::kNowhere);
+    return Identity(Identity::kToBeCreated, st.st_dev, st.st_ino, LastComponentOf(target));
   }
-  return std::string(dir_a) == dir_b && LastComponentOf(ta) == LastComponentOf(tb);
+  // A missing folder: the create fails later with its own report, so nothing can be shared.
+  if (errno == ENOENT || errno == ENOTDIR) return Identity(Identity::kNowhere);
+  return Identity(Identity::kUnknown);
+}
+
+}  // namespace
+
+Sameness CompareFiles(const std::string& a, const std::string& b) {
+  Identity ia = IdentityOf(a), ib = IdentityOf(b);
+  if (ia.kind == Identity::kUnknown || ib.kind == Identity::kUnknown) return Sameness::kUnknown;
+  if (ia.kind == Identity::kNowhere || ib.kind == Identity::kNowhere) return Sameness::kDifferent;
+  bool same = ia.kind == ib.kind && ia.device == ib.device && ia.inode == ib.inode &&
+              ia.component == ib.component;
+  return same ? Sameness::kSame : Sameness::kDifferent;
+}
+
+bool OutputExists(const std::string& name) {
+  struct stat st;
+  return !name.empty() && lstat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool IsUnsafeLogFile(const std::string& name) {
+  struct stat st;
+  if (lstat(name.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  return !S_ISREG(st.st_mode) || st.st_nlink > 1;
+}
+
+bool LockCurrentFolder() {
+  // The descriptor stays open on purpose: the lock lasts until the process ends.
+  int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return true;
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) {
+      ::close(fd);
+      return false;
+    }
+    if (errno != EINTR) break;
+  }
+  return true;
+}
+
+namespace {
+
+// Opens with the given flags, retrying an open that a signal cut short.
+int OpenDescriptor(const std::string& name, int flags, Channel channel) {
+  int fd;
+  do {
+    fd = ::open(name.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0)
+    throw RunFailure{FailureCodeFor(errno, Operation::kOpen, name), channel, Operation::kOpen};
+  return fd;
+}
+
+// Owns a descriptor until it is handed to its channel.
+struct Descriptor {
+  int fd = -1;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  int Release() {
+    int kept = fd;
+    fd = -1;
+    return kept;
+  }
+};
+
+// Empties a regular file; a device or a FIFO has nothing to empty.
+void Empty(int fd, const struct stat& st, Channel channel, const std::string& name) {
+  if (S_ISREG(st.st_mode) && st.st_size > 0 && ftruncate(fd, 0) != 0)
+    throw RunFailure{FailureCodeFor(errno, Operation::kOpen, name), channel, Operation::kOpen};
+}
+
+bool SameInode(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+OpenedFiles OpenRunFiles(const std::string& input, const std::string& output,
+                         const std::string& error_log) {
+  Descriptor in, out, log;
+  struct stat in_st, out_st, log_st;
+  in.fd = OpenDescriptor(input, O_RDONLY | O_NOCTTY | O_CLOEXEC, Channel::kInFile);
+  if (fstat(in.fd, &in_st) != 0 || S_ISDIR(in_st.st_mode))
+    throw RunFailure{kAccessDenied, Channel::kInFile, Operation::kOpen};
+  out.fd = OpenDescriptor(output, O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, Channel::kOutFile);
+  if (fstat(out.fd, &out_st) != 0)
+    throw RunFailure{kAccessDenied, Channel::kOutFile, Operation::kOpen};
+  // Never through a link, never waiting on a FIFO, never emptied before it is checked.
+  log.fd =
+      OpenDescriptor(error_log, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                     Channel::kErrLog);
+  if (fstat(log.fd, &log_st) != 0 || !S_ISREG(log_st.st_mode) || log_st.st_nlink != 1)
+    throw RunFailure{kAccessDenied, Channel::kErrLog, Operation::kOpen};
+  if (SameInode(in_st, out_st) || SameInode(in_st, log_st) || SameInode(out_st, log_st))
+    throw FilesNotDistinct{};
+  fcntl(log.fd, F_SETFL, fcntl(log.fd, F_GETFL) & ~O_NONBLOCK);
+  Empty(out.fd, out_st, Channel::kOutFile, output);
+  Empty(log.fd, log_st, Channel::kErrLog, error_log);
+  OpenedFiles files;
+  files.input = std::make_unique<FileSource>(in.Release(), Channel::kInFile, input);
+  files.output = std::make_unique<FileSink>(out.Release(), Channel::kOutFile, output, true);
+  files.error_log = std::make_unique<FileSink>(log.Release(), Channel::kErrLog, error_log, true);
+  return files;
 }
 
 std::unique_ptr<ByteSink> StandardOutput() {

@@ -20,9 +20,40 @@ std::unique_ptr<ByteSource> OpenForReading(const std::string& name, Channel chan
 /// Creates a file, or empties it when it exists. Throws RunFailure with `channel`.
 std::unique_ptr<ByteSink> CreateForWriting(const std::string& name, Channel channel);
 
-/// True when both names denote one file: the same device and inode when both exist, else the
-/// same resolved directory and the same last name component.
-bool SameFile(const std::string& a, const std::string& b);
+/// True when the output named `name` is there to be replaced: `lstat` finds anything but a
+/// directory, a link that leads nowhere and a file the user cannot read included.
+bool OutputExists(const std::string& name);
+
+/// True when `name` is something the log must never be written through: a symbolic link
+/// (dangling or not), a FIFO, a socket, a device, or a regular file with more than one name.
+/// A name that does not exist, or is a directory, is not refused here.
+bool IsUnsafeLogFile(const std::string& name);
+
+/// Whether two names denote one file, by device and inode: of the file itself when it exists,
+/// else of the folder it would be created in together with its last name component.
+enum class Sameness { kDifferent, kSame, kUnknown };
+Sameness CompareFiles(const std::string& a, const std::string& b);
+
+/// Takes an exclusive lock on the current folder for the rest of the process, so that two
+/// runs never write one errfile.txt. False only when another process holds it.
+bool LockCurrentFolder();
+
+/// The three files of a run, opened and checked before anything is emptied.
+struct OpenedFiles {
+  std::unique_ptr<ByteSource> input;
+  std::unique_ptr<ByteSink> output;
+  std::unique_ptr<ByteSink> error_log;
+};
+
+/// Thrown by OpenRunFiles when two of the three open files turn out to be one file.
+struct FilesNotDistinct {};
+
+/// Opens the input for reading, the output and the log for writing without emptying them,
+/// checks by their descriptors that they are three files and that the log is a regular file
+/// of one name (never followed through a link), and only then empties output and log.
+/// Throws RunFailure (open failures with their channel) or FilesNotDistinct.
+OpenedFiles OpenRunFiles(const std::string& input, const std::string& output,
+                      const std::string& error_log);
 
 /// The standard output, written at once, for the console. Failures carry Channel::kConsole.
 std::unique_ptr<ByteSink> StandardOutput();

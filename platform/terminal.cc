@@ -67,6 +67,8 @@ void InstallSignalHandlers() {
   sa.sa_handler = StopWithTerminalRestored;
   sigaction(SIGTSTP, &sa, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  // A write beyond the file size limit then fails and is reported, instead of killing the run.
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 bool InterruptPending() { return interrupt_pending != 0; }

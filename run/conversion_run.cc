@@ -49,6 +49,43 @@ bool AskYesNo(Console& console, ConversionState& s, const char* prompt, bool end
 
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
+// Writes the lines of a refusal, each followed by the empty line that ends it.
+void Refuse(Console& console, const std::string& line) {
+  console.WriteLine(line);
+  console.WriteLine("");
+}
+
+constexpr const char* kNotThreeFiles =
+    "Input file, output file and errfile.txt must be three different files";
+
+// Creating the output or the log over the input, or over each other, would destroy it; so
+// would writing the log through a link or into a special file.
+bool FilesAreSafe(Console& console, const std::string& input, const std::string& output) {
+  Sameness pairs[] = {CompareFiles(input, output), CompareFiles(input, kErrLogName),
+                      CompareFiles(output, kErrLogName)};
+  for (Sameness s : pairs) {
+    if (s == Sameness::kUnknown) {
+      Refuse(console,
+             "Cannot tell whether input file, output file and errfile.txt are three different "
+             "files");
+      return false;
+    }
+  }
+  for (Sameness s : pairs) {
+    if (s == Sameness::kSame) {
+      Refuse(console, kNotThreeFiles);
+      return false;
+    }
+  }
+  if (IsUnsafeLogFile(kErrLogName)) {
+    Refuse(console,
+           "errfile.txt is a link, a special file or a file with more than one name; it is left "
+           "as it is: remove it or convert in another folder");
+    return false;
+  }
+  return true;
+}
+
 // The checks and questions; false when the run is to end here with status 0.
 bool AgreeOnRun(Console& console, ConversionState& s, const std::string& input,
                 const std::string& output, bool both_given) {
@@ -65,15 +102,10 @@ bool AgreeOnRun(Console& console, ConversionState& s, const std::string& input,
     console.WriteLine("");
     proceed = false;
   }
-  bool output_exists = FileExists(output);
+  // An output that cannot be read is still there to be destroyed: existence is what lstat sees.
+  bool output_exists = OutputExists(output);
   if (output_exists) console.WriteLine("Output file " + Quoted(output) + " already exists");
-  // Creating the output or the log over the input, or over each other, would destroy it.
-  if (proceed && (SameFile(input, output) || SameFile(input, kErrLogName) ||
-                  SameFile(output, kErrLogName))) {
-    console.WriteLine("Input file, output file and errfile.txt must be three different files");
-    console.WriteLine("");
-    proceed = false;
-  }
+  if (proceed) proceed = FilesAreSafe(console, input, output);
   if (output_exists && proceed) proceed = AskYesNo(console, s, "Overwrite (Y/N) ? ", false);
   if (!proceed) return false;
   s.LineMode = AskYesNo(console, s, "Are you using MYM 9.0 or higher?", true);
@@ -129,10 +161,16 @@ int ConversionRun(int argc, char** argv) {
     bool agreed = AgreeOnRun(console, dialogue, input, output, argc > 2);
     RestoreTerminal();
     if (!agreed) return kExitNormal;
+    // errfile.txt is one per folder: a second run here would mix its log into this one.
+    if (!LockCurrentFolder()) {
+      Refuse(console, "Another conversion is running in this folder; try again when it has ended");
+      return kExitNormal;
+    }
 
-    files.input = OpenForReading(input, Channel::kInFile);
-    files.output = CreateForWriting(output, Channel::kOutFile);
-    files.error_log = CreateForWriting(kErrLogName, Channel::kErrLog);
+    OpenedFiles opened = OpenRunFiles(input, output, kErrLogName);
+    files.input = std::move(opened.input);
+    files.output = std::move(opened.output);
+    files.error_log = std::move(opened.error_log);
     files.run = std::make_unique<Conversion>(files.input.get(), files.output.get(),
                                              files.error_log.get(), screen.get());
     Conversion& run = *files.run;
@@ -147,6 +185,11 @@ int ConversionRun(int argc, char** argv) {
     files.CloseAfterStop();
     ReportFailure(failure);
     return failure.code;
+  } catch (const FilesNotDistinct&) {
+    // Found only once the files were open, before either was emptied.
+    RestoreTerminal();
+    Refuse(console, kNotThreeFiles);
+    return kExitNormal;
   } catch (const RunInterrupted&) {
     RestoreTerminal();
     WriteStandardOutputQuietly("^C\r\n");

@@ -1,9 +1,13 @@
 // Runs of the real binary with the keys piped on standard input: the banner, the argument
 // checks, the questions and their echo, the refusal of one file named twice, the end of the
 // keys, and small whole conversions with their console transcript and files.
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -32,6 +36,10 @@ const std::string kOverwrite = "Overwrite (Y/N) ? ";
 const std::string kRefusal =
     Lines({"Input file, output file and errfile.txt must be three different files", ""});
 const std::string kKeysEnded = "Keyboard input ended\r\n";
+const std::string kUnsafeLog = Lines(
+    {"errfile.txt is a link, a special file or a file with more than one name; it is left as it "
+     "is: remove it or convert in another folder",
+     ""});
 
 std::string InputMissing(const std::string& name) {
   return Lines({"Input file \"" + name + "\" does not exist", ""});
@@ -56,6 +64,8 @@ Snapshot Take(const std::string& root) {
       files[name + " -> " + fs::read_symlink(e.path()).string()] = "";
     } else if (e.is_directory()) {
       files[name + "/"] = "";
+    } else if (!e.is_regular_file()) {
+      files[name + " (special)"] = "";
     } else {
       files[name] = ReadFile(e.path().string());
     }
@@ -194,11 +204,11 @@ std::vector<StopCase> StopCases() {
        [](const TempDir& dir) {
          ASSERT_EQ(link(dir.File("in.txt").c_str(), dir.File("link.qif").c_str()), 0);
        }},
-      {"output a symbolic link to errfile.txt, which does not exist yet",
+      {"output a symbolic link to errfile.txt, which does not exist yet: the link is there",
        {{"in.txt", in}},
        {"in.txt", "out.qif"},
        " YYYY",
-       kRefusal,
+       OutputExists("out.qif") + kRefusal,
        0,
        [](const TempDir& dir) {
          ASSERT_EQ(symlink("errfile.txt", dir.File("out.qif").c_str()), 0);
@@ -215,6 +225,59 @@ std::vector<StopCase> StopCases() {
        " YYYY",
        InputMissing("gone.txt"),
        0},
+
+      // An errfile.txt that writing would follow elsewhere, wait on, or share with another name:
+      // refused after the three-files check, before any question or file.
+      {"errfile.txt a symbolic link to another file",
+       {{"in.txt", in}, {"other.txt", kOldLog}},
+       {"in.txt", "out.qif"},
+       " YYYY",
+       kUnsafeLog,
+       0,
+       [](const TempDir& dir) {
+         ASSERT_EQ(symlink("other.txt", dir.File("errfile.txt").c_str()), 0);
+       }},
+      {"errfile.txt a symbolic link that leads nowhere",
+       {{"in.txt", in}},
+       {"in.txt", "out.qif"},
+       " YYYY",
+       kUnsafeLog,
+       0,
+       [](const TempDir& dir) {
+         ASSERT_EQ(symlink("gone/elsewhere.txt", dir.File("errfile.txt").c_str()), 0);
+       }},
+      {"errfile.txt a hard link of another file",
+       {{"in.txt", in}, {"other.txt", kOldLog}},
+       {"in.txt", "out.qif"},
+       " YYYY",
+       kUnsafeLog,
+       0,
+       [](const TempDir& dir) {
+         ASSERT_EQ(link(dir.File("other.txt").c_str(), dir.File("errfile.txt").c_str()), 0);
+       }},
+      {"errfile.txt a FIFO: no wait for a reader",
+       {{"in.txt", in}},
+       {"in.txt", "out.qif"},
+       " YYYY",
+       kUnsafeLog,
+       0,
+       [](const TempDir& dir) { ASSERT_EQ(mkfifo(dir.File("errfile.txt").c_str(), 0666), 0); }},
+      {"errfile.txt refused after the existing output's line, before its question",
+       {{"in.txt", in}, {"out.qif", kOldOut}},
+       {"in.txt", "out.qif"},
+       " YYYY",
+       OutputExists("out.qif") + kUnsafeLog,
+       0,
+       [](const TempDir& dir) {
+         ASSERT_EQ(symlink("/dev/null", dir.File("errfile.txt").c_str()), 0);
+       }},
+      {"an output that is a link leading nowhere exists, and is kept at a no",
+       {{"in.txt", in}},
+       {"in.txt", "out.qif"},
+       " NYYY",
+       OutputExists("out.qif") + kOverwrite + "N\r\n",
+       0,
+       [](const TempDir& dir) { ASSERT_EQ(symlink("gone.qif", dir.File("out.qif").c_str()), 0); }},
 
       // The keys run out: the line that says so, status 255.
       {"no key for the banner",
@@ -487,6 +550,83 @@ TEST(Dialogue, ReadOnlyInputAndOutput) {
     EXPECT_FALSE(dir.Exists("errfile.txt"));
   }
   EXPECT_TRUE(SameBytes(WorkedInput(), dir.Read("in.txt")));
+}
+
+// A run in a folder whose lock another process holds: refused before any file is opened.
+TEST(Dialogue, ASecondRunInTheSameFolderIsRefused) {
+  TempDir dir;
+  Lay(dir, {{"in.txt", WorkedInput()}, {"errfile.txt", kOldLog}});
+  int held = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  Snapshot before = Take(dir.path());
+  BinaryRun run = RunBinary(dir.path(), {"in.txt", "out.qif"}, " YNN");
+  close(held);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(SameBytes(Banner() + kAsk9 + "Y\r\n" + kAsk10 + "N\r\n" + kAskBypass + "N\r\n" +
+                            Lines({"Another conversion is running in this folder; try again "
+                                   "when it has ended",
+                                   ""}),
+                        run.stdout_));
+  EXPECT_EQ(Take(dir.path()), before) << "a file was created or changed";
+
+  // Once the lock is given back the same run converts.
+  BinaryRun again = RunBinary(dir.path(), {"in.txt", "out.qif"}, " YNN");
+  EXPECT_EQ(again.status, 0);
+  EXPECT_TRUE(SameBytes(WorkedOut(), dir.Read("out.qif")));
+}
+
+// Drops to user and group nobody in the child, as another user would run the program.
+bool BecomeNobody() {
+  return setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
+}
+
+// An output that its owner may write but not read still exists: it is named and asked about,
+// not emptied unasked.
+TEST(Dialogue, AnUnreadableOutputIsAskedAboutBeforeItIsReplaced) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
+  TempDir dir;
+  Lay(dir, {{"in.txt", WorkedInput()}, {"out.qif", kOldOut}});
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  ASSERT_EQ(chown(dir.File("out.qif").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod(dir.File("out.qif").c_str(), 0200), 0);
+  BinaryRun probe = RunBinaryWith(
+      dir.path(), {}, "", [] { return BecomeNobody() && access(LEDGRIX_BINARY, X_OK) == 0; });
+  if (probe.status == 126) GTEST_SKIP() << "the built binary is not reachable for nobody";
+
+  BinaryRun no = RunBinaryWith(dir.path(), {"in.txt", "out.qif"}, " NYYY", BecomeNobody);
+  EXPECT_EQ(no.status, 0);
+  EXPECT_TRUE(SameBytes(Banner() + OutputExists("out.qif") + kOverwrite + "N\r\n", no.stdout_));
+  EXPECT_TRUE(SameBytes(kOldOut, dir.Read("out.qif")));
+  EXPECT_FALSE(dir.Exists("errfile.txt"));
+
+  BinaryRun yes = RunBinaryWith(dir.path(), {"in.txt", "out.qif"}, " YYNN", BecomeNobody);
+  EXPECT_EQ(yes.status, 0);
+  EXPECT_TRUE(SameBytes(WorkedOut(), dir.Read("out.qif")));
+}
+
+// The three-files check holds in a folder whose path is longer than any path the system takes
+// whole: the files are compared by device and inode, not by resolved names.
+TEST(Dialogue, ThreeFilesCheckHoldsInAVeryDeepFolder) {
+  TempDir dir;
+  const std::string component(200, 'd');
+  constexpr int kDepth = 25;  // 25 * 201 bytes: beyond PATH_MAX (4096)
+  const std::string input = WorkedInput();
+  auto enter_deep_folder = [&] {
+    for (int i = 0; i < kDepth; ++i) {
+      if (mkdir(component.c_str(), 0755) != 0 || chdir(component.c_str()) != 0) return false;
+    }
+    int fd = open("in.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    bool written =
+        fd >= 0 && write(fd, input.data(), input.size()) == static_cast<ssize_t>(input.size());
+    if (fd >= 0) close(fd);
+    return written;
+  };
+  BinaryRun run = RunBinaryWith(dir.path(), {"in.txt", "errfile.txt"}, " YNN", enter_deep_folder);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(SameBytes(Banner() + kRefusal, run.stdout_));
+  // std::filesystem cannot remove a tree this deep by its full names; rm works relative.
+  EXPECT_EQ(std::system(("rm -rf '" + dir.path() + "/" + component + "'").c_str()), 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // "Runtime error NNN at CCCC:OOOO." as the last thing on the console, its code as the exit
 // status, and the files as the failure leaves them.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -163,33 +164,67 @@ std::vector<FailureCase> FailureCases() {
          EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"errfile.txt", "in.txt"}));
          EXPECT_TRUE(SameBytes("", dir.Read("errfile.txt")));
        }},
-      {"errfile.txt leads to /dev/full and the log outgrows its buffer inside the split: the "
-       "output keeps every line written before, the held payee of B never comes",
-       [](const TempDir& dir) {
-         dir.Write("in.txt", SplitExport(kManySplits));
-         fs::create_symlink("/dev/full", dir.File("errfile.txt"));
+      {"an existing output is left as it was when errfile.txt cannot be opened",
+       [in](const TempDir& dir) {
+         dir.Write("in.txt", in);
+         dir.Write("out.qif", "old output\r\n");
+         fs::create_directory(dir.File("errfile.txt"));
        },
        {"in.txt", "out.qif"},
-       " YNY",
-       kLineModeBypass + "Runtime error 101 at 0003:0003.\r\n",
-       101,
-       [](const TempDir& dir) {
-         std::string out = dir.Read("out.qif");
-         EXPECT_TRUE(SameBytes(kRecordA + kHeadB, out));
-         EXPECT_EQ(BypassOut().compare(0, out.size(), out), 0) << "not a prefix";
-       }},
-      {"errfile.txt leads to /dev/full and the log is small: it fails when the log is handed "
-       "on before the totals, after the complete output",
-       [](const TempDir& dir) {
-         dir.Write("in.txt", SplitExport(2));
-         fs::create_symlink("/dev/full", dir.File("errfile.txt"));
+       " YYNN",
+       "Output file \"out.qif\" already exists\r\nOverwrite (Y/N) ? Y\r\n" + kLineMode +
+           "Runtime error 005 at 0003:0001.\r\n",
+       5,
+       [](const TempDir& dir) { EXPECT_TRUE(SameBytes("old output\r\n", dir.Read("out.qif"))); }},
+      {"an output link that leads into a missing folder: path not found at its creation",
+       [in](const TempDir& dir) {
+         dir.Write("in.txt", in);
+         fs::create_symlink("nodir/out.qif", dir.File("out.qif"));
        },
        {"in.txt", "out.qif"},
-       " YNY",
-       kLineModeBypass + "Runtime error 101 at 0003:0003.\r\n",
-       101,
-       [](const TempDir& dir) { EXPECT_TRUE(SameBytes(BypassOut(), dir.Read("out.qif"))); }},
+       " YYNN",
+       "Output file \"out.qif\" already exists\r\nOverwrite (Y/N) ? Y\r\n" + kLineMode +
+           "Runtime error 003 at 0002:0001.\r\n",
+       3,
+       [](const TempDir& dir) { EXPECT_FALSE(dir.Exists("errfile.txt")); }},
   };
+}
+
+// A file size limit that errfile.txt reaches while out.qif stays below it: writes beyond the
+// limit fail (the program ignores SIGXFSZ) and are reported as a full disk.
+struct LimitCase {
+  const char* shows;
+  int splits;
+  size_t limit;
+  std::string out;  ///< what out.qif holds after the failure
+};
+
+TEST(Failure, ErrfileBeyondTheFileSizeLimitIsAFailedWrite) {
+  const std::vector<LimitCase> cases = {
+      {"the log outgrows its buffer inside the split: the output keeps every line written "
+       "before, the held payee of B never comes",
+       kManySplits, 100000, kRecordA + kHeadB},
+      {"the log is small: it fails when it is handed on before the totals, after the complete "
+       "output",
+       2, BypassOut().size(), BypassOut()},
+  };
+  for (const LimitCase& c : cases) {
+    SCOPED_TRACE(c.shows);
+    ASSERT_GT(BypassLog(c.splits).size(), c.limit) << "the log must reach the limit";
+    TempDir dir;
+    dir.Write("in.txt", SplitExport(c.splits));
+    BinaryRun run = RunBinaryWith(dir.path(), {"in.txt", "out.qif"}, " YNY", [&c] {
+      struct rlimit limit = {c.limit, c.limit};
+      return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    });
+    EXPECT_EQ(run.status, 101);
+    EXPECT_TRUE(
+        SameBytes(Banner() + kLineModeBypass + "Runtime error 101 at 0003:0003.\r\n", run.stdout_));
+    EXPECT_TRUE(SameBytes(c.out, dir.Read("out.qif")));
+    std::string log = dir.Read("errfile.txt");
+    EXPECT_LE(log.size(), c.limit);
+    EXPECT_EQ(BypassLog(c.splits).compare(0, log.size(), log), 0) << "not a prefix";
+  }
 }
 
 TEST(Failure, ReportAndFilesLeftBehind) {

@@ -106,6 +106,11 @@ std::string Escape(std::string_view bytes) {
 
 BinaryRun RunBinary(const std::string& dir, const std::vector<std::string>& args,
                     std::string_view keys) {
+  return RunBinaryWith(dir, args, keys, [] { return true; });
+}
+
+BinaryRun RunBinaryWith(const std::string& dir, const std::vector<std::string>& args,
+                        std::string_view keys, const std::function<bool()>& in_child) {
   int to_child[2], from_child[2];
   if (pipe(to_child) != 0 || pipe(from_child) != 0) return {};
   pid_t pid = fork();
@@ -116,7 +121,7 @@ BinaryRun RunBinary(const std::string& dir, const std::vector<std::string>& args
     close(to_child[1]);
     close(from_child[0]);
     close(from_child[1]);
-    if (chdir(dir.c_str()) != 0) _exit(126);
+    if (chdir(dir.c_str()) != 0 || !in_child()) _exit(126);
     std::vector<char*> argv;
     std::string binary = LEDGRIX_BINARY;
     argv.push_back(binary.data());

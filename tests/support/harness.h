@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -69,6 +70,12 @@ struct BinaryRun {
 /// Runs the built binary with `args` in directory `dir`, `keys` piped on standard input.
 BinaryRun RunBinary(const std::string& dir, const std::vector<std::string>& args,
                     std::string_view keys);
+
+/// The same, with `in_child` run in the child after it has entered `dir` and before the
+/// binary starts: limits, a lower user, a deeper folder. When it returns false the child
+/// exits with status 126 without running the binary.
+BinaryRun RunBinaryWith(const std::string& dir, const std::vector<std::string>& args,
+                        std::string_view keys, const std::function<bool()>& in_child);
 
 /// A fresh empty directory under the system's temporary directory, removed by the destructor.
 class TempDir {
