@@ -9,27 +9,14 @@
 namespace ledgrix {
 namespace {
 
-// Names longer than this, or with a colon or slash at or before it, are adjusted.
-constexpr int kMaxCategoryLength = 15;
-
-// Records the name and replaces the first `mark` when it stands among the first 15 bytes.
-void ReplaceFirst(Text& name, unsigned char mark, unsigned char replacement,
-                  SortedTextSet& registry) {
-  // The first occurrence counts only when it stands among the first 15 bytes.
-  size_t at = name.view().substr(0, kMaxCategoryLength).find(static_cast<char>(mark));
-  if (at == std::string_view::npos) return;
-  int p = static_cast<int>(at) + 1;
-  RecordAdjustment(registry, name);
-  // Deleting the byte at p and inserting the replacement there, done in place.
-  name.Replace(p - 1, replacement);
-}
-
+// Each rule of the chosen form in turn: the name as it stands is recorded in the rule's
+// registry before the rule changes it.
 void AdjustName(Conversion& run, Text& name) {
-  ReplaceFirst(name, ':', '*', run.ColonSet);
-  ReplaceFirst(name, '/', '@', run.SlashSet);
-  if (name.size() > kMaxCategoryLength) {
-    RecordAdjustment(run.LongSet, name);
-    name.Truncate(kMaxCategoryLength);
+  const AdjustmentRules& rules = CategoryRules(run.state);
+  for (const AdjustmentRule& rule : rules.rows) {
+    if (!RuleApplies(rules, rule, name)) continue;
+    RecordAdjustment(run.*rule.registry, name);
+    ApplyRule(rules, rule, name);
   }
 }
 

@@ -1,4 +1,5 @@
-// The registries' report: each adjusted name beside its adjusted form, in byte order.
+// The adjustment rules of category names and the report of the names they changed: each
+// name beside its adjusted form, in byte order.
 #include "diagnostics/adjustment_report.h"
 
 #include <string>
@@ -11,22 +12,42 @@ namespace {
 // The column in which the adjusted forms of names up to 34 bytes line up, less the indent.
 constexpr int kNameColumnWidth = 35;
 
-Text AdjustedForm(const Text& name, AdjustmentKind kind) {
-  Text adjusted = Substring(name, 1, 15);
-  if (kind == AdjustmentKind::kTooLong) return adjusted;
-  Text mark = Text(kind == AdjustmentKind::kSlash ? "/" : ":");
-  Text replacement = Text(kind == AdjustmentKind::kSlash ? "@" : "*");
-  int p = FindText(mark, name);
-  DeleteText(adjusted, p, 1);
-  InsertText(replacement, adjusted, p);
+// QIF readers of MYM's time hold 15 characters of a category name.
+constexpr int kShortNameLength = 15;
+
+constexpr AdjustmentRule kColonRule = {
+    ':', '*', &Conversion::ColonSet,
+    "The following categories contained a colon & were adjusted as shown"};
+constexpr AdjustmentRule kSlashRule = {
+    '/', '@', &Conversion::SlashSet,
+    "The following categories contained a slash & were adjusted as shown"};
+constexpr AdjustmentRule kLengthRule = {
+    kCutToReach, kCutToReach, &Conversion::LongSet,
+    "The following categories were too long & were adjusted as shown"};
+
+// The first colon and the first slash among the first 15 bytes are replaced, each registry
+// recording the name as the rules before it left it; then the name is cut to 15.
+constexpr AdjustmentRule kShortNameRows[] = {kColonRule, kSlashRule, kLengthRule};
+const AdjustmentRules kShortNameRules = {kShortNameRows, kShortNameLength, false};
+
+// Today's readers take a colon as the separator of a subcategory and hold any length; only a
+// slash, read as the start of a class, is replaced, wherever it stands.
+constexpr AdjustmentRule kFullNameRows[] = {kSlashRule};
+const AdjustmentRules kFullNameRules = {kFullNameRows, Text::kMax, true};
+
+std::string_view WithinReach(const AdjustmentRules& rules, const Text& name) {
+  return name.view().substr(0, rules.reach);
+}
+
+// The adjusted form the report shows: the name as far as the reach, with the rule's change.
+Text AdjustedForm(const AdjustmentRules& rules, const AdjustmentRule& rule, const Text& name) {
+  Text adjusted = Substring(name, 1, rules.reach);
+  ApplyRule(rules, rule, adjusted);
   return adjusted;
 }
 
-}  // namespace
-
-void RecordAdjustment(SortedTextSet& set, const Text& text) { set.Add(text); }
-
-void ReportAdjustments(Conversion& run, const SortedTextSet& set, AdjustmentKind kind) {
+void WriteSection(Conversion& run, const SortedTextSet& set, const AdjustmentRules& rules,
+                  const AdjustmentRule& rule) {
   // The pieces are written one after another and not cut: a line may exceed 255 bytes.
   std::string line;
   for (std::string_view stored : set.InOrder()) {
@@ -35,25 +56,55 @@ void ReportAdjustments(Conversion& run, const SortedTextSet& set, AdjustmentKind
     line.assign(5, ' ');
     line += stored;
     line.append(gap < 1 ? 1 : gap, ' ');
-    line += AdjustedForm(name, kind).view();
+    line += AdjustedForm(rules, rule, name).view();
     LogLine(run, line);
   }
   LogLine(run, "");
   LogLine(run, "");
 }
 
+}  // namespace
+
+const AdjustmentRules& CategoryRules(const ConversionState& state) {
+  return state.FullCategories ? kFullNameRules : kShortNameRules;
+}
+
+bool RuleApplies(const AdjustmentRules& rules, const AdjustmentRule& rule, const Text& name) {
+  if (rule.mark == kCutToReach) return name.size() > rules.reach;
+  return WithinReach(rules, name).find(static_cast<char>(rule.mark)) != std::string_view::npos;
+}
+
+void ApplyRule(const AdjustmentRules& rules, const AdjustmentRule& rule, Text& name) {
+  if (rule.mark == kCutToReach) {
+    if (name.size() > rules.reach) name.Truncate(rules.reach);
+    return;
+  }
+  std::string_view within = WithinReach(rules, name);
+  for (size_t at = within.find(static_cast<char>(rule.mark)); at != std::string_view::npos;
+       at = within.find(static_cast<char>(rule.mark), at + 1)) {
+    name.Replace(static_cast<int>(at), rule.replacement);
+    if (!rules.every_mark) break;
+  }
+}
+
+void RecordAdjustment(SortedTextSet& set, const Text& text) { set.Add(text); }
+
+void ReportAdjustments(Conversion& run, const SortedTextSet& set,
+                       SortedTextSet Conversion::*registry) {
+  const AdjustmentRules& rules = CategoryRules(run.state);
+  for (const AdjustmentRule& rule : rules.rows) {
+    if (rule.registry == registry) WriteSection(run, set, rules, rule);
+  }
+}
+
 void ReportAllAdjustments(Conversion& run) {
-  if (run.LongSet.Count() > 0) {
-    LogLine(run, "The following categories were too long & were adjusted as shown");
-    ReportAdjustments(run, run.LongSet, AdjustmentKind::kTooLong);
-  }
-  if (run.SlashSet.Count() > 0) {
-    LogLine(run, "The following categories contained a slash & were adjusted as shown");
-    ReportAdjustments(run, run.SlashSet, AdjustmentKind::kSlash);
-  }
-  if (run.ColonSet.Count() > 0) {
-    LogLine(run, "The following categories contained a colon & were adjusted as shown");
-    ReportAdjustments(run, run.ColonSet, AdjustmentKind::kColon);
+  const AdjustmentRules& rules = CategoryRules(run.state);
+  // The last adjustment made is the first section reported.
+  for (auto rule = rules.rows.rbegin(); rule != rules.rows.rend(); ++rule) {
+    const SortedTextSet& set = run.*rule->registry;
+    if (set.Count() == 0) continue;
+    LogLine(run, rule->heading);
+    WriteSection(run, set, rules, *rule);
   }
 }
 

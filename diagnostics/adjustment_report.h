@@ -1,22 +1,60 @@
-// Recording adjusted category names and listing them at the end of the error log.
+// The adjustments of category names, the registries that record them, and their report at
+// the end of the error log.
 #pragma once
+
+#include <span>
+#include <string_view>
 
 #include "diagnostics/sorted_text_set.h"
 #include "run/conversion.h"
 
 namespace ledgrix {
 
-/// The three kinds of adjustment, each with its own registry and report section.
-enum class AdjustmentKind { kTooLong, kSlash, kColon };
+/// The mark of the length rule, which cuts a name instead of replacing a byte.
+constexpr unsigned char kCutToReach = 0;
+
+/// One adjustment of category names: the byte it replaces (kCutToReach for the cut), the byte
+/// put in its place, the registry that records every name it changes, and the heading of that
+/// registry's section of the report.
+struct AdjustmentRule {
+  unsigned char mark;
+  unsigned char replacement;
+  SortedTextSet Conversion::*registry;
+  std::string_view heading;
+};
+
+/// The adjustments of one form of output, in the order they are made; the report lists their
+/// sections the other way round. A mark counts only among the first `reach` bytes of a name,
+/// and the length rule cuts a name to `reach` bytes. `every_mark`: every mark within reach is
+/// replaced, not only the first.
+struct AdjustmentRules {
+  std::span<const AdjustmentRule> rows;
+  int reach;
+  bool every_mark;
+};
+
+/// The rules of the form chosen in `state`: names as the QIF readers of MYM's time hold them
+/// (colon, slash, cut to 15), or whole names with FullCategories (every slash, nothing else).
+const AdjustmentRules& CategoryRules(const ConversionState& state);
+
+/// True when `rule` changes `name`: its mark stands within reach, or for the length rule the
+/// name is longer than the reach.
+bool RuleApplies(const AdjustmentRules& rules, const AdjustmentRule& rule, const Text& name);
+
+/// Makes the change of `rule` on `name`; a name it does not apply to stays as it is.
+void ApplyRule(const AdjustmentRules& rules, const AdjustmentRule& rule, Text& name);
 
 /// Adds the registry's own copy of `text` unless an equal text is present.
 void RecordAdjustment(SortedTextSet& set, const Text& text);
 
-/// Writes one report line per text of `set` in ascending order, then two empty lines.
-void ReportAdjustments(Conversion& run, const SortedTextSet& set, AdjustmentKind kind);
+/// Writes one report line per text of `set` in ascending order, each beside its adjusted form
+/// under the rule of `registry` in the form chosen in `run.state`; then two empty lines.
+/// Writes nothing when that form has no rule for `registry`.
+void ReportAdjustments(Conversion& run, const SortedTextSet& set,
+                       SortedTextSet Conversion::*registry);
 
-/// The three sections, too long, slash, colon, each with its heading, for the registries
-/// that hold anything.
+/// One section with its heading for every registry of the chosen form that holds anything:
+/// too long, slash, colon; with FullCategories slash alone.
 void ReportAllAdjustments(Conversion& run);
 
 }  // namespace ledgrix

@@ -9,9 +9,11 @@ void WriteHeldLine(Conversion& run, const Text& line) { run.out.PutLine("", line
 }  // namespace
 
 void WriteQifLine(Conversion& run, std::string_view code, const Text& text) {
-  // The join of code and text keeps its first 255 bytes; the T line keeps the whole amount.
+  // The join of code and text keeps its first 255 bytes; the T line keeps the whole amount,
+  // and with whole category names the L and S lines keep the whole name.
+  bool whole = code == "T" || (run.state.FullCategories && (code == "L" || code == "S"));
   std::string_view body = text.view();
-  if (code != "T") body = body.substr(0, Text::kMax - code.size());
+  if (!whole) body = body.substr(0, Text::kMax - code.size());
   run.out.PutLine(code, body);
 }
 

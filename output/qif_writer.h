@@ -8,7 +8,8 @@
 namespace ledgrix {
 
 /// Writes the line `code` + `text` and 13 10 to OutFile. The line is cut to 255 bytes,
-/// except a T line, which carries the whole amount (up to 256 bytes).
+/// except a T line, which carries the whole amount (up to 256 bytes), and with
+/// FullCategories an L or S line, which carries the whole name.
 void WriteQifLine(Conversion& run, std::string_view code, const Text& text);
 
 /// Line mode: writes the held P, A and M lines and ^ of the open transaction, then closes

@@ -44,6 +44,10 @@ struct ConversionState {
   bool LineMode = false;
   bool Version10 = false;
   bool BypassSplits = false;
+  /// Category names whole for today's QIF readers: no cut to 15 characters and no colon
+  /// replaced, every slash written as @ (a reader takes what follows a slash as a class);
+  /// L and S lines carry the whole name, like the T line its amount.
+  bool FullCategories = false;
 
   // Counters of the run.
   int64_t ProgressMark = 0;  ///< the count the next progress line shows; at the end the total

@@ -24,7 +24,7 @@ const std::string kColonHeading =
 
 struct LayoutCase {
   const char* shows;
-  AdjustmentKind kind;
+  SortedTextSet Conversion::*registry;
   std::string name;
   size_t length;         // the name's length, stated to keep the gaps honest
   int gap;               // spaces between the name and its adjusted form
@@ -33,32 +33,32 @@ struct LayoutCase {
 
 TEST(ReportAdjustments, LineLayoutTable) {
   const std::vector<LayoutCase> cases = {
-      {"16 characters: 19 spaces, then the first 15", AdjustmentKind::kTooLong, "ABCDEFGHIJKLMNOP",
-       16, 19, "ABCDEFGHIJKLMNO"},
-      {"30 characters: 5 spaces", AdjustmentKind::kTooLong, "Automobile Insurance Policy 01", 30, 5,
+      {"16 characters: 19 spaces, then the first 15", &Conversion::LongSet, "ABCDEFGHIJKLMNOP", 16,
+       19, "ABCDEFGHIJKLMNO"},
+      {"30 characters: 5 spaces", &Conversion::LongSet, "Automobile Insurance Policy 01", 30, 5,
        "Automobile Insu"},
-      {"34 characters: 1 space", AdjustmentKind::kTooLong, "Automobile Insurance Policy 012345", 34,
-       1, "Automobile Insu"},
-      {"35 characters: still 1 space", AdjustmentKind::kTooLong,
-       "Automobile Insurance Policy 0123456", 35, 1, "Automobile Insu"},
-      {"40 characters: 1 space", AdjustmentKind::kTooLong,
-       "Automobile Insurance Policy 012345678901", 40, 1, "Automobile Insu"},
-      {"255 characters: the line of 276 bytes is not cut", AdjustmentKind::kTooLong,
+      {"34 characters: 1 space", &Conversion::LongSet, "Automobile Insurance Policy 012345", 34, 1,
+       "Automobile Insu"},
+      {"35 characters: still 1 space", &Conversion::LongSet, "Automobile Insurance Policy 0123456",
+       35, 1, "Automobile Insu"},
+      {"40 characters: 1 space", &Conversion::LongSet, "Automobile Insurance Policy 012345678901",
+       40, 1, "Automobile Insu"},
+      {"255 characters: the line of 276 bytes is not cut", &Conversion::LongSet,
        std::string(255, 'L'), 255, 1, std::string(15, 'L')},
-      {"slash: its first slash becomes @", AdjustmentKind::kSlash, "Gifts/Charity", 13, 22,
+      {"slash: its first slash becomes @", &Conversion::SlashSet, "Gifts/Charity", 13, 22,
        "Gifts@Charity"},
-      {"slash in a long name: cut to 15, then the slash replaced", AdjustmentKind::kSlash,
+      {"slash in a long name: cut to 15, then the slash replaced", &Conversion::SlashSet,
        "AB/CDEFGHIJKLMNOPQRS", 20, 15, "AB@CDEFGHIJKLMN"},
-      {"slash section name whose colon was replaced before", AdjustmentKind::kSlash,
-       "Auto*Fuel/Oil", 13, 22, "Auto*Fuel@Oil"},
-      {"colon with a slash behind it: only the colon becomes *", AdjustmentKind::kColon,
+      {"slash section name whose colon was replaced before", &Conversion::SlashSet, "Auto*Fuel/Oil",
+       13, 22, "Auto*Fuel@Oil"},
+      {"colon with a slash behind it: only the colon becomes *", &Conversion::ColonSet,
        "Auto:Fuel/Oil", 13, 22, "Auto*Fuel/Oil"},
-      {"only the first colon is replaced", AdjustmentKind::kColon, "A:B:C/D/E", 9, 26, "A*B:C/D/E"},
-      {"colon at 15 of a 16-character name", AdjustmentKind::kColon, "ABCDEFGHIJKLMN:x", 16, 19,
+      {"only the first colon is replaced", &Conversion::ColonSet, "A:B:C/D/E", 9, 26, "A*B:C/D/E"},
+      {"colon at 15 of a 16-character name", &Conversion::ColonSet, "ABCDEFGHIJKLMN:x", 16, 19,
        "ABCDEFGHIJKLMN*"},
-      {"byte 0 in a colon name is reported as it is", AdjustmentKind::kColon, "Cat\0:Dog"s, 8, 27,
+      {"byte 0 in a colon name is reported as it is", &Conversion::ColonSet, "Cat\0:Dog"s, 8, 27,
        "Cat\0*Dog"s},
-      {"byte 0 leading a long name is reported as it is", AdjustmentKind::kTooLong,
+      {"byte 0 leading a long name is reported as it is", &Conversion::LongSet,
        "\0"s + std::string(15, 'x'), 16, 19, "\0"s + std::string(14, 'x')},
   };
   for (const LayoutCase& c : cases) {
@@ -66,7 +66,7 @@ TEST(ReportAdjustments, LineLayoutTable) {
     MemoryConversion m("");
     SortedTextSet set;
     RecordAdjustment(set, Text(c.name));
-    ReportAdjustments(m.run(), set, c.kind);
+    ReportAdjustments(m.run(), set, c.registry);
     std::string line = std::string(5, ' ') + c.name + std::string(c.gap, ' ') + c.adjusted;
     EXPECT_TRUE(SameBytes(Lines({line, "", ""}), m.FlushedLog())) << c.shows;
   }
@@ -79,7 +79,7 @@ TEST(ReportAdjustments, ListsEachNameOnceInAscendingOrder) {
                            "automobile insurance", "Automobile Insurance"}) {
     RecordAdjustment(set, Text(name));
   }
-  ReportAdjustments(m.run(), set, AdjustmentKind::kTooLong);
+  ReportAdjustments(m.run(), set, &Conversion::LongSet);
   EXPECT_TRUE(SameBytes(Lines({
                             "     Automobile Insurance               Automobile Insu",
                             "     Household Expenses                 Household Expen",
@@ -106,7 +106,7 @@ TEST(ReportAdjustments, ReportsEveryNameOfALargeRegistry) {
   MemoryConversion m("");
   SortedTextSet set;
   for (int i = total - 1; i >= 0; --i) RecordAdjustment(set, Text(name(i)));
-  ReportAdjustments(m.run(), set, AdjustmentKind::kTooLong);
+  ReportAdjustments(m.run(), set, &Conversion::LongSet);
   std::vector<std::string> expected;
   for (int i = 0; i < total; ++i) expected.push_back(line(i));
   expected.push_back("");

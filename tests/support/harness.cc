@@ -22,6 +22,7 @@ Converted ConvertInMemory(std::string_view input, Options options, size_t buffer
   run.state.LineMode = options.line_mode;
   run.state.Version10 = options.version10;
   run.state.BypassSplits = options.bypass_splits;
+  run.state.FullCategories = options.full_categories;
   ConvertExport(run);
   run.out.Close();
   run.log.Close();
@@ -36,6 +37,7 @@ MemoryConversion::MemoryConversion(std::string_view input, Options options)
   s.LineMode = options.line_mode;
   s.Version10 = options.version10;
   s.BypassSplits = options.bypass_splits;
+  s.FullCategories = options.full_categories;
   s.ProgressMark = 25;
 }
 

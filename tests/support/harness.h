@@ -15,11 +15,12 @@
 
 namespace ledgrix::testing {
 
-/// The three answers that decide a conversion.
+/// The three answers that decide a conversion, and the choice of whole category names.
 struct Options {
   bool line_mode = true;
   bool version10 = false;
   bool bypass_splits = false;
+  bool full_categories = false;
 };
 
 /// What a conversion wrote to its three channels.
