@@ -51,6 +51,8 @@ struct KeyboardEnded {};
 
 /// Exit statuses besides the failure codes.
 constexpr int kExitNormal = 0;
+/// A run without questions that a check refused: nothing was created or emptied.
+constexpr int kExitRefused = 1;
 constexpr int kExitInterrupted = 255;
 constexpr int kExitKeyboardEnded = 255;
 

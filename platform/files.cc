@@ -278,35 +278,43 @@ void Empty(int fd, const struct stat& st, Channel channel, const std::string& na
     throw RunFailure{FailureCodeFor(errno, Operation::kOpen, name), channel, Operation::kOpen};
 }
 
-bool SameInode(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+FileId IdOf(const struct stat& st) {
+  return FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
 }  // namespace
 
-OpenedFiles OpenRunFiles(const std::string& input, const std::string& output,
-                         const std::string& error_log) {
-  Descriptor in, out, log;
-  struct stat in_st, out_st, log_st;
-  in.fd = OpenDescriptor(input, O_RDONLY | O_NOCTTY | O_CLOEXEC, Channel::kInFile);
-  if (fstat(in.fd, &in_st) != 0 || S_ISDIR(in_st.st_mode))
+InputFile OpenInputFile(const std::string& name) {
+  Descriptor in;
+  struct stat st;
+  in.fd = OpenDescriptor(name, O_RDONLY | O_NOCTTY | O_CLOEXEC, Channel::kInFile);
+  if (fstat(in.fd, &st) != 0 || S_ISDIR(st.st_mode))
     throw RunFailure{kAccessDenied, Channel::kInFile, Operation::kOpen};
+  InputFile file;
+  file.id = IdOf(st);
+  file.source = std::make_unique<FileSource>(in.Release(), Channel::kInFile, name);
+  return file;
+}
+
+OutputFiles CreateOutputFiles(const FileId& input, const std::string& output,
+                              const std::string& error_log) {
+  Descriptor out, log;
+  struct stat out_st, log_st;
   out.fd = OpenDescriptor(output, O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, Channel::kOutFile);
   if (fstat(out.fd, &out_st) != 0)
     throw RunFailure{kAccessDenied, Channel::kOutFile, Operation::kOpen};
   // Never through a link, never waiting on a FIFO, never emptied before it is checked.
-  log.fd =
-      OpenDescriptor(error_log, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                     Channel::kErrLog);
+  log.fd = OpenDescriptor(error_log,
+                          O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                          Channel::kErrLog);
   if (fstat(log.fd, &log_st) != 0 || !S_ISREG(log_st.st_mode) || log_st.st_nlink != 1)
     throw RunFailure{kAccessDenied, Channel::kErrLog, Operation::kOpen};
-  if (SameInode(in_st, out_st) || SameInode(in_st, log_st) || SameInode(out_st, log_st))
+  if (IdOf(out_st) == input || IdOf(log_st) == input || IdOf(out_st) == IdOf(log_st))
     throw FilesNotDistinct{};
   fcntl(log.fd, F_SETFL, fcntl(log.fd, F_GETFL) & ~O_NONBLOCK);
   Empty(out.fd, out_st, Channel::kOutFile, output);
   Empty(log.fd, log_st, Channel::kErrLog, error_log);
-  OpenedFiles files;
-  files.input = std::make_unique<FileSource>(in.Release(), Channel::kInFile, input);
+  OutputFiles files;
   files.output = std::make_unique<FileSink>(out.Release(), Channel::kOutFile, output, true);
   files.error_log = std::make_unique<FileSink>(log.Release(), Channel::kErrLog, error_log, true);
   return files;
@@ -316,13 +324,31 @@ std::unique_ptr<ByteSink> StandardOutput() {
   return std::make_unique<FileSink>(STDOUT_FILENO, Channel::kConsole, "", false);
 }
 
-void WriteStandardOutputQuietly(std::string_view bytes) {
+namespace {
+
+void WriteQuietly(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     bytes.remove_prefix(static_cast<size_t>(n));
   }
+}
+
+}  // namespace
+
+void WriteStandardOutputQuietly(std::string_view bytes) { WriteQuietly(STDOUT_FILENO, bytes); }
+
+void WriteStandardErrorQuietly(std::string_view bytes) { WriteQuietly(STDERR_FILENO, bytes); }
+
+bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
+std::string AbsolutePath(const std::string& name) {
+  char* resolved = realpath(name.c_str(), nullptr);
+  if (!resolved) return name;
+  std::string path = resolved;
+  free(resolved);
+  return path;
 }
 
 }  // namespace ledgrix

@@ -1,6 +1,7 @@
 // Files of the operating system: opening, creating, testing, and the standard output.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,28 +39,53 @@ Sameness CompareFiles(const std::string& a, const std::string& b);
 /// runs never write one errfile.txt. False only when another process holds it.
 bool LockCurrentFolder();
 
-/// The three files of a run, opened and checked before anything is emptied.
-struct OpenedFiles {
-  std::unique_ptr<ByteSource> input;
+/// Which file an open descriptor reads: its device and inode.
+struct FileId {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+/// The input of a run, open for reading.
+struct InputFile {
+  std::unique_ptr<ByteSource> source;
+  FileId id;
+};
+
+/// Opens an existing file for reading (not a directory). Throws RunFailure with kInFile.
+InputFile OpenInputFile(const std::string& name);
+
+/// The output and the log of a run, open and emptied.
+struct OutputFiles {
   std::unique_ptr<ByteSink> output;
   std::unique_ptr<ByteSink> error_log;
 };
 
-/// Thrown by OpenRunFiles when two of the three open files turn out to be one file.
+/// Thrown by CreateOutputFiles when two of the three open files turn out to be one file.
 struct FilesNotDistinct {};
 
-/// Opens the input for reading, the output and the log for writing without emptying them,
-/// checks by their descriptors that they are three files and that the log is a regular file
-/// of one name (never followed through a link), and only then empties output and log.
-/// Throws RunFailure (open failures with their channel) or FilesNotDistinct.
-OpenedFiles OpenRunFiles(const std::string& input, const std::string& output,
-                      const std::string& error_log);
+/// Opens the output and the log for writing without emptying them, checks by their
+/// descriptors that they and the input are three files and that the log is a regular file
+/// of one name (never followed through a link), and only then empties both. Throws
+/// RunFailure (with the channel that failed) or FilesNotDistinct; a failure leaves an
+/// existing output as it was.
+OutputFiles CreateOutputFiles(const FileId& input, const std::string& output,
+                              const std::string& error_log);
 
 /// The standard output, written at once, for the console. Failures carry Channel::kConsole.
 std::unique_ptr<ByteSink> StandardOutput();
 
 /// Writes bytes straight to the standard output, ignoring failures: the failure report.
 void WriteStandardOutputQuietly(std::string_view bytes);
+
+/// The same for the standard error: the refusals and usage errors of runs without questions.
+void WriteStandardErrorQuietly(std::string_view bytes);
+
+/// True when the standard output is a terminal.
+bool StandardOutputIsTerminal();
+
+/// The name as an absolute path, for messages; the name itself when it cannot be resolved.
+std::string AbsolutePath(const std::string& name);
 
 /// The failure code for a system error number met at `operation` on the file `name`.
 int FailureCodeFor(int error_number, Operation operation, const std::string& name);

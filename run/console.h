@@ -20,15 +20,19 @@ class Console {
     ActOnInterrupt();
     sink_->Write(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
   }
-  /// Writes the bytes and the line end 13 10 in one write.
+  /// Writes the bytes and the line end in one write.
   void WriteLine(std::string_view bytes) {
     std::string line(bytes);
-    line += "\r\n";
+    line += line_end_;
     Write(line);
   }
+  /// The line end of WriteLine: 13 10, the console's own; a run without questions, read by
+  /// scripts, ends its lines with 10 alone.
+  void SetLineEnd(std::string_view line_end) { line_end_ = line_end; }
 
  private:
   ByteSink* sink_;
+  std::string_view line_end_ = "\r\n";
 };
 
 }  // namespace ledgrix

@@ -5,11 +5,15 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 
+#include "input/layout_guess.h"
+#include "platform/charset.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
 #include "run/conversion.h"
+#include "run/options.h"
 
 namespace ledgrix {
 namespace {
@@ -49,68 +53,114 @@ bool AskYesNo(Console& console, ConversionState& s, const char* prompt, bool end
 
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
-// Writes the lines of a refusal, each followed by the empty line that ends it.
-void Refuse(Console& console, const std::string& line) {
-  console.WriteLine(line);
-  console.WriteLine("");
-}
-
 constexpr const char* kNotThreeFiles =
     "Input file, output file and errfile.txt must be three different files";
 
+// Where the checks write their lines and what status a refusal ends with: the console and 0
+// in the dialogue; standard error and 1 in a run without questions, so that a script can
+// tell a refusal from a conversion.
+class Checks {
+ public:
+  Checks(Console& console, bool asks) : console_(console), asks_(asks) {}
+  bool asks() const { return asks_; }
+  void Line(const std::string& line) {
+    if (asks_) {
+      console_.WriteLine(line);
+    } else {
+      WriteStandardErrorQuietly(line + "\n");
+    }
+  }
+  /// A refusal's line and the empty line that ends it; gives the status the run ends with.
+  int Refuse(const std::string& line) {
+    Line(line);
+    if (asks_) Line("");
+    return asks_ ? kExitNormal : kExitRefused;
+  }
+
+ private:
+  Console& console_;
+  bool asks_;
+};
+
 // Creating the output or the log over the input, or over each other, would destroy it; so
-// would writing the log through a link or into a special file.
-bool FilesAreSafe(Console& console, const std::string& input, const std::string& output) {
+// would writing the log through a link or into a special file. Empty when all is well, else
+// the refusal.
+std::string CheckFilesAreSafe(const std::string& input, const std::string& output) {
   Sameness pairs[] = {CompareFiles(input, output), CompareFiles(input, kErrLogName),
                       CompareFiles(output, kErrLogName)};
   for (Sameness s : pairs) {
-    if (s == Sameness::kUnknown) {
-      Refuse(console,
-             "Cannot tell whether input file, output file and errfile.txt are three different "
-             "files");
-      return false;
-    }
+    if (s == Sameness::kUnknown)
+      return "Cannot tell whether input file, output file and errfile.txt are three different "
+             "files";
   }
   for (Sameness s : pairs) {
-    if (s == Sameness::kSame) {
-      Refuse(console, kNotThreeFiles);
-      return false;
-    }
+    if (s == Sameness::kSame) return kNotThreeFiles;
   }
-  if (IsUnsafeLogFile(kErrLogName)) {
-    Refuse(console,
-           "errfile.txt is a link, a special file or a file with more than one name; it is left "
-           "as it is: remove it or convert in another folder");
-    return false;
-  }
-  return true;
+  if (IsUnsafeLogFile(kErrLogName))
+    return "errfile.txt is a link, a special file or a file with more than one name; it is "
+           "left as it is: remove it or convert in another folder";
+  return "";
 }
 
-// The checks and questions; false when the run is to end here with status 0.
-bool AgreeOnRun(Console& console, ConversionState& s, const std::string& input,
-                const std::string& output, bool both_given) {
+// What the command line and the answers decide for one run.
+struct RunPlan {
+  std::string input, output;
+  bool both_given = true;
+  RunOptions options;
+  bool asks = true;  // the dialogue: banner, key and the questions no option answers
+};
+
+// The checks and questions; false when the run is to end here with `status`.
+bool AgreeOnRun(Console& console, Checks& checks, ConversionState& s, const RunPlan& plan,
+                int& status) {
+  const RunOptions& o = plan.options;
   bool proceed = true;
-  if (!both_given) {
+  status = kExitNormal;
+  if (!plan.both_given) {
     console.WriteLine("Missing one or both parameters");
     console.WriteLine("Format is \"LEDGRIX inputfile outputfile\"");
     console.WriteLine("File spec should include drive, path, name, & ext.");
     console.WriteLine("");
     proceed = false;
   }
-  if (!FileExists(input) && proceed) {
-    console.WriteLine("Input file " + Quoted(input) + " does not exist");
-    console.WriteLine("");
+  if (!FileExists(plan.input) && proceed) {
+    status = checks.Refuse("Input file " + Quoted(plan.input) + " does not exist");
     proceed = false;
   }
   // An output that cannot be read is still there to be destroyed: existence is what lstat sees.
-  bool output_exists = OutputExists(output);
-  if (output_exists) console.WriteLine("Output file " + Quoted(output) + " already exists");
-  if (proceed) proceed = FilesAreSafe(console, input, output);
-  if (output_exists && proceed) proceed = AskYesNo(console, s, "Overwrite (Y/N) ? ", false);
+  bool output_exists = OutputExists(plan.output);
+  bool replace_unasked = o.overwrite.value_or(false);
+  if (output_exists && (checks.asks() || !replace_unasked))
+    checks.Line("Output file " + Quoted(plan.output) + " already exists");
+  if (proceed) {
+    std::string unsafe = CheckFilesAreSafe(plan.input, plan.output);
+    if (!unsafe.empty()) {
+      status = checks.Refuse(unsafe);
+      proceed = false;
+    }
+  }
+  if (output_exists && proceed && !replace_unasked) {
+    if (o.overwrite.has_value() || !checks.asks()) {
+      // Refused by --no-overwrite, or by a run that asks nothing and was not told to replace.
+      if (!checks.asks()) checks.Line("Give --overwrite to replace it");
+      status = checks.asks() ? kExitNormal : kExitRefused;
+      proceed = false;
+    } else {
+      proceed = AskYesNo(console, s, "Overwrite (Y/N) ? ", false);
+    }
+  }
   if (!proceed) return false;
+  if (!checks.asks()) {
+    // A run without questions: MYM 10.0 yes (it takes dates of both forms), splits kept.
+    s.LineMode = o.layout == LayoutChoice::kLine;
+    s.Version10 = o.mym10.value_or(true);
+    s.BypassSplits = o.bypass_splits;
+    return true;
+  }
   s.LineMode = AskYesNo(console, s, "Are you using MYM 9.0 or higher?", true);
-  s.Version10 = AskYesNo(console, s, "Are you using MYM 10.0?", true);
+  s.Version10 = o.mym10.has_value() ? *o.mym10 : AskYesNo(console, s, "Are you using MYM 10.0?", true);
   s.BypassSplits =
+      o.bypass_splits ||
       AskYesNo(console, s, "Do you wish to bypass creation of splits within a txn?", true);
   return true;
 }
@@ -124,7 +174,9 @@ void ReportFailure(const RunFailure& failure) {
 
 // The files of one run; the Conversion exists once all three are open.
 struct RunFiles {
-  std::unique_ptr<ByteSource> input;
+  std::unique_ptr<ByteSource> file;   // the input file itself
+  std::unique_ptr<ByteSource> input;  // what the conversion reads: the file, or its start
+                                      // looked at for the layout and then the rest of it
   std::unique_ptr<ByteSink> output;
   std::unique_ptr<ByteSink> error_log;
   std::unique_ptr<Conversion> run;
@@ -142,54 +194,151 @@ struct RunFiles {
   }
 };
 
+std::string CharsetProblem(const std::string& name) {
+  CharsetResult result = BuildCharsetTable(name);
+  switch (result.status) {
+    case CharsetStatus::kReady:
+      return "";
+    case CharsetStatus::kUnknownName:
+      return "Unknown character set " + Quoted(name);
+    case CharsetStatus::kNotSingleByte:
+      return "The character set " + Quoted(name) +
+             " is not a single-byte set: each byte of the export must be one character";
+  }
+  return "";
+}
+
+void WriteLines(std::span<const char* const> lines) {
+  std::string text;
+  for (const char* line : lines) text += std::string(line) + "\n";
+  WriteStandardOutputQuietly(text);
+}
+
+const char* LayoutName(bool line_mode) { return line_mode ? "line" : "stream"; }
+
+// The end of a run without questions, in place of the two total lines.
+void WriteSummary(Conversion& run, const RunPlan& plan, const Totals& totals) {
+  std::string text;
+  text += "Converted " + std::to_string(totals.transactions) + " transactions (" +
+          std::to_string(totals.category_lines) + " L lines, " +
+          std::to_string(totals.split_lines) + " S lines) in the " +
+          LayoutName(run.state.LineMode) + " layout\n";
+  text += "QIF file: " + AbsolutePath(plan.output) + "\n";
+  if (totals.log_bytes > 0) {
+    text += "errfile.txt holds entries to look at: " + AbsolutePath(kErrLogName) + "\n";
+  } else {
+    text += "errfile.txt is empty\n";
+  }
+  if (!plan.options.charset.empty()) {
+    text += std::to_string(totals.unmapped_bytes) + " bytes not in " + plan.options.charset +
+            " were written as U+FFFD\n";
+  }
+  if (totals.transactions == 0 && totals.data_after_title) {
+    text += "Warning: no transaction was found after the title line; check the layout (" +
+            std::string("--layout=line or --layout=stream)\n");
+  }
+  run.console.Write(text);
+}
+
 }  // namespace
 
 bool FileExists(const std::string& name) { return CanOpenForReading(name); }
 
 int ConversionRun(int argc, char** argv) {
   InstallSignalHandlers();
+  ParsedArguments args = ParseArguments(argc, argv, CharsetProblem);
+  switch (args.form) {
+    case ArgumentForm::kHelp:
+      WriteLines(HelpLines());
+      return kExitNormal;
+    case ArgumentForm::kVersion:
+      WriteStandardOutputQuietly(std::string(kVersionLine) + "\n");
+      return kExitNormal;
+    case ArgumentForm::kUsageError:
+      WriteStandardErrorQuietly("ledgrix: " + args.error + "\n" + kUsageHint + "\n");
+      return kExitUsage;
+    case ArgumentForm::kDefault:
+    case ArgumentForm::kOptions:
+      break;
+  }
+  RunPlan plan;
+  plan.input = args.input;
+  plan.output = args.output;
+  plan.both_given = args.form == ArgumentForm::kOptions || args.both_names_given;
+  plan.options = args.options;
+  plan.asks = plan.options.layout == LayoutChoice::kAsk;
+  CharsetResult charset;
+  if (!plan.options.charset.empty()) charset = BuildCharsetTable(plan.options.charset);
+
   std::unique_ptr<ByteSink> screen = StandardOutput();
   Console console(screen.get());
+  if (!plan.asks) console.SetLineEnd("\n");
+  Checks checks(console, plan.asks);
   ConversionState dialogue;
   dialogue.FirstLine = true;
-  std::string input = argc > 1 ? argv[1] : "";
-  std::string output = argc > 2 ? argv[2] : "";
   RunFiles files;
   try {
-    for (const char* line : kBanner) console.WriteLine(line);
-    dialogue.CurChar = ReadKey();
-    bool agreed = AgreeOnRun(console, dialogue, input, output, argc > 2);
-    RestoreTerminal();
-    if (!agreed) return kExitNormal;
-    // errfile.txt is one per folder: a second run here would mix its log into this one.
-    if (!LockCurrentFolder()) {
-      Refuse(console, "Another conversion is running in this folder; try again when it has ended");
-      return kExitNormal;
+    if (plan.asks) {
+      for (const char* line : kBanner) console.WriteLine(line);
+      dialogue.CurChar = ReadKey();
+    } else {
+      console.WriteLine(kBanner[0]);
     }
+    int status = kExitNormal;
+    bool agreed = AgreeOnRun(console, checks, dialogue, plan, status);
+    RestoreTerminal();
+    if (!agreed) return status;
+    // errfile.txt is one per folder: a second run here would mix its log into this one.
+    if (!LockCurrentFolder())
+      return checks.Refuse(
+          "Another conversion is running in this folder; try again when it has ended");
 
-    OpenedFiles opened = OpenRunFiles(input, output, kErrLogName);
-    files.input = std::move(opened.input);
-    files.output = std::move(opened.output);
-    files.error_log = std::move(opened.error_log);
-    files.run = std::make_unique<Conversion>(files.input.get(), files.output.get(),
-                                             files.error_log.get(), screen.get());
+    InputFile input = OpenInputFile(plan.input);
+    files.file = std::move(input.source);
+    if (plan.options.layout == LayoutChoice::kAuto) {
+      std::string head;
+      ReadExportHead(*files.file, head);
+      LayoutGuess guess = GuessLayout(head);
+      if (guess == LayoutGuess::kUnknown)
+        return checks.Refuse(
+            "Cannot tell the layout of " + Quoted(plan.input) +
+            " from its lines: give --layout=line (MYM 9.0 and later) or --layout=stream");
+      dialogue.LineMode = guess == LayoutGuess::kLine;
+      files.input = std::make_unique<PrefixedSource>(std::move(head), files.file.get());
+    }
+    OutputFiles outputs = CreateOutputFiles(input.id, plan.output, kErrLogName);
+    files.output = std::move(outputs.output);
+    files.error_log = std::move(outputs.error_log);
+    files.run = std::make_unique<Conversion>(files.input ? files.input.get() : files.file.get(),
+                                             files.output.get(), files.error_log.get(),
+                                             screen.get());
     Conversion& run = *files.run;
     run.state = dialogue;
-    ConvertExport(run);
+    ApplyOptions(run, plan.options, charset.status == CharsetStatus::kReady ? &charset.table : nullptr);
+    if (!plan.asks) {
+      run.console.SetLineEnd("\n");
+      run.console_form = StandardOutputIsTerminal() ? ConsoleForm::kInPlace : ConsoleForm::kQuiet;
+    }
+    Totals totals = ConvertExport(run);
     run.in.Close();
     run.out.Close();
     run.log.Close();
+    if (!plan.asks) {
+      WriteSummary(run, plan, totals);
+    } else if (!plan.options.charset.empty()) {
+      run.console.WriteLine(std::to_string(totals.unmapped_bytes) + " bytes not in " +
+                            plan.options.charset + " were written as U+FFFD");
+    }
     return kExitNormal;
+  } catch (const FilesNotDistinct&) {
+    // Found only once the files were open, before either was emptied.
+    RestoreTerminal();
+    return checks.Refuse(kNotThreeFiles);
   } catch (const RunFailure& failure) {
     RestoreTerminal();
     files.CloseAfterStop();
     ReportFailure(failure);
     return failure.code;
-  } catch (const FilesNotDistinct&) {
-    // Found only once the files were open, before either was emptied.
-    RestoreTerminal();
-    Refuse(console, kNotThreeFiles);
-    return kExitNormal;
   } catch (const RunInterrupted&) {
     RestoreTerminal();
     WriteStandardOutputQuietly("^C\r\n");
