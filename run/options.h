@@ -1,0 +1,78 @@
+// The command line: the default form of two names, or GNU-style options before them.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+namespace ledgrix {
+
+/// The exit status of a usage error (EX_USAGE of sysexits.h).
+constexpr int kExitUsage = 64;
+
+/// The hint written after every usage error message.
+constexpr const char* kUsageHint = "Try 'ledgrix --help'";
+
+/// What the command line asks for.
+enum class ArgumentForm {
+  kDefault,     ///< no option: the dialogue of old, names in `input` and `output`
+  kOptions,     ///< options and exactly two names
+  kHelp,        ///< -h or --help: the help text, status 0
+  kVersion,     ///< --version: the version line, status 0
+  kUsageError,  ///< `error` says what is wrong; status kExitUsage
+};
+
+/// The layout given with --layout; kAsk when the option is absent.
+enum class LayoutChoice { kAsk, kLine, kStream, kAuto };
+
+/// The answers and choices the options give. An answer left empty is asked for (or takes
+/// its default in a run without questions).
+struct RunOptions {
+  LayoutChoice layout = LayoutChoice::kAsk;  ///< --layout
+  std::optional<bool> mym10 = {};            ///< --mym10 (true) or --no-mym10 (false)
+  bool bypass_splits = false;                ///< --bypass-splits answers the third question yes
+  std::optional<bool> overwrite = {};        ///< --overwrite (true) or --no-overwrite (false)
+  bool import_ready = false;                 ///< --import-ready
+  std::string account_type = {};             ///< its TYPE as spelt in the help: "Bank" ... "Oth L"
+  std::string account_name = {};             ///< --account: as given, never empty when given
+  std::string charset = {};                  ///< --charset: as given; empty without the option
+  bool full_categories = false;              ///< --full-categories
+  bool reconcile = false;                    ///< --reconcile
+
+  bool operator==(const RunOptions&) const = default;
+};
+
+/// The result of reading the command line.
+struct ParsedArguments {
+  ArgumentForm form = ArgumentForm::kDefault;
+  /// kDefault and kOptions: the two names; in the default form a missing one is empty.
+  std::string input;
+  std::string output;
+  /// kDefault: true when both names were given (either may still be the empty name).
+  bool both_names_given = false;
+  /// kOptions: what the options set.
+  RunOptions options;
+  /// kUsageError: one line, without line end; kUsageHint follows it.
+  std::string error;
+};
+
+/// Tells whether a character set name can be used: empty when it can, otherwise the usage
+/// error message (one line, without line end).
+using CharsetCheck = std::string (*)(const std::string& name);
+
+/// Reads the command line (argv[0] is the program). An argument list whose first argument
+/// does not begin with "-" is the default form, as is a list of no option at all: names
+/// after "--", a lone "-" as a name. Options take their values after "=" only; the last of
+/// two contradicting options counts; the first usage error, --help or --version ends the
+/// reading. `charset_check`, when given, is applied to the value of --charset as it is met;
+/// without it the name is only stored. Does no input or output and may be called any number
+/// of times: getopt_long is started afresh on each call. Leaves argv as it was.
+ParsedArguments ParseArguments(int argc, char** argv, CharsetCheck charset_check = nullptr);
+
+/// The lines of the --help text, without line ends.
+std::span<const char* const> HelpLines();
+
+/// The one line of the --version text, without line end.
+constexpr const char* kVersionLine = "ledgrix 2.01";
+
+}  // namespace ledgrix
