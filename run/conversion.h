@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "diagnostics/sorted_text_set.h"
 #include "input/input_cursor.h"
@@ -27,6 +28,11 @@ struct Conversion {
   SortedTextSet ColonSet;
   SortedTextSet SlashSet;
   SortedTextSet LongSet;
+
+  /// With ImportReady: the TYPE of the !Type: line, and the account whose block comes
+  /// before it (none when empty). Written as given, before the first record.
+  std::string AccountType = "Bank";
+  std::string AccountName;
 };
 
 /// From the skip of the input's first line to the release of the registries: the main loop

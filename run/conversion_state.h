@@ -44,6 +44,7 @@ struct ConversionState {
   bool LineMode = false;
   bool Version10 = false;
   bool BypassSplits = false;
+  bool ImportReady = false;  ///< four-digit years, amounts without trailing spaces
 
   // Counters of the run.
   int64_t ProgressMark = 0;  ///< the count the next progress line shows; at the end the total

@@ -12,6 +12,7 @@ namespace ledgrix {
 
 void ConvertExport(Conversion& run) {
   ConversionState& s = run.state;
+  if (s.ImportReady) WriteImportHeader(run);
   run.in.SkipLine();
   s.ProgressMark = 25;
   s.BatchCount = 0;
