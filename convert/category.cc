@@ -50,6 +50,7 @@ void ConvertCategory(Conversion& run) {
 
   if (!s.InSplits) {
     WriteQifLine(run, "L", s.FieldText);
+    ++s.CategoryLines;
     s.CategoryWritten = true;
   } else {
     s.CategoryWritten = false;
@@ -57,6 +58,7 @@ void ConvertCategory(Conversion& run) {
   if (!(s.TxnAmount == s.SplitAmount)) s.InSplits = true;
   if (s.InSplits && !s.BypassSplits) {
     WriteQifLine(run, "S", s.FieldText);
+    ++s.SplitLines;
     WriteQifLine(run, "$", s.SplitAmount);
   }
   if (s.InSplits && s.BypassSplits) {

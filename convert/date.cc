@@ -1,4 +1,5 @@
-// The D line: month and day as they come, a one-digit day after a space, two-digit year.
+// The D line: month and day as they come, a one-digit day after a space, the year's last two
+// digits (all four in an import-ready file).
 #include "convert/converters.h"
 #include "input/advance.h"
 #include "output/qif_writer.h"
@@ -54,16 +55,24 @@ void ConvertDate(Conversion& run) {
     Advance(run, 0, 1);
   }
 
-  // Year: its third and fourth characters.
+  // Year: its third and fourth characters; an import-ready file keeps the first two as well,
+  // read by the same steps, so that no reader has to guess the century.
+  Text century;
   if (s.LineMode) {
+    century = LineAt(run, 0);
+    century.Append(LineAt(run, 1));
     s.CurText = LineAt(run, 2);
     look = LineAt(run, 3);
     s.LinePos += 4;
   } else {
-    for (int i = 0; i < 3; ++i) s.CurChar = run.in.ReadSourceChar();
+    for (int i = 0; i < 3; ++i) {
+      s.CurChar = run.in.ReadSourceChar();
+      if (i < 2) century.Append(s.CurChar);
+    }
     look = TakeLookAhead(run);
     s.CurText.SetChar(s.CurChar);
   }
+  if (s.ImportReady) s.FieldText.Append(century);
   s.FieldText.Append(s.CurText);
   s.FieldText.Append(look);
 

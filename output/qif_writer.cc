@@ -6,6 +6,13 @@ namespace {
 
 void WriteHeldLine(Conversion& run, const Text& line) { run.out.PutLine("", line.view()); }
 
+// An amount without the spaces behind it, which readers of today take as a zero amount.
+// A 13 or 10 there counts as the space it is written as.
+std::string_view WithoutTrailingSpaces(std::string_view amount) {
+  size_t end = amount.find_last_not_of(" \r\n");
+  return amount.substr(0, end == std::string_view::npos ? 0 : end + 1);
+}
+
 }  // namespace
 
 void WriteQifLine(Conversion& run, std::string_view code, const Text& text) {
@@ -14,7 +21,18 @@ void WriteQifLine(Conversion& run, std::string_view code, const Text& text) {
   bool whole = code == "T" || (run.state.FullCategories && (code == "L" || code == "S"));
   std::string_view body = text.view();
   if (!whole) body = body.substr(0, Text::kMax - code.size());
+  if (run.state.ImportReady && (code == "T" || code == "$")) body = WithoutTrailingSpaces(body);
   run.out.PutLine(code, body);
+}
+
+void WriteImportHeader(Conversion& run) {
+  if (!run.AccountName.empty()) {
+    run.out.PutLine("!Account", "");
+    run.out.PutLine("N", run.AccountName);
+    run.out.PutLine("T", run.AccountType);
+    run.out.PutLine("^", "");
+  }
+  run.out.PutLine("!Type:", run.AccountType);
 }
 
 void FlushTransaction(Conversion& run) {

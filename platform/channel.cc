@@ -31,6 +31,7 @@ void OutputChannel::Flush() {
   // on the way out and nothing after the failure reaches the sink.
   size_t n = used_;
   used_ = 0;
+  handed_on_ += n;
   if (n > 0) sink_->Write(buffer_.get(), n);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -87,6 +88,8 @@ class OutputChannel {
   }
   /// Hands the buffered bytes to the sink.
   void Flush();
+  /// The bytes handed to the sink so far.
+  uint64_t BytesHandedOn() const { return handed_on_; }
   /// Flushes and closes the sink.
   void Close();
   /// On the way out after a failure: hands on what it can, closes, and reports nothing.
@@ -101,6 +104,7 @@ class OutputChannel {
   std::unique_ptr<unsigned char[]> buffer_;
   size_t capacity_;
   size_t used_ = 0;
+  uint64_t handed_on_ = 0;
   bool closed_ = false;
 };
 

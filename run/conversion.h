@@ -2,17 +2,26 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string>
 
 #include "diagnostics/sorted_text_set.h"
 #include "input/input_cursor.h"
 #include "platform/channel.h"
+#include "platform/charset.h"
 #include "run/console.h"
 #include "run/conversion_state.h"
+#include "run/options.h"
 
 namespace ledgrix {
 
 /// Handed by reference to every recogniser, converter and writer. The channels work over
 /// any source and sinks, so a conversion runs over files or wholly in memory.
+/// How the console follows a conversion: the progress and total lines of the dialogue; one
+/// line rewritten in place on a terminal; or nothing, for a run whose output a script reads.
+enum class ConsoleForm { kDialogue, kInPlace, kQuiet };
+
 struct Conversion {
   Conversion(ByteSource* input, ByteSink* output, ByteSink* error_log, ByteSink* screen,
              size_t buffer_size = 1 << 16)
@@ -27,11 +36,34 @@ struct Conversion {
   SortedTextSet ColonSet;
   SortedTextSet SlashSet;
   SortedTextSet LongSet;
+
+  /// With ImportReady: the TYPE of the !Type: line, and the account whose block comes
+  /// before it (none when empty). Written as given, before the first record.
+  std::string AccountType = "Bank";
+  std::string AccountName;
+
+  ConsoleForm console_form = ConsoleForm::kDialogue;
+};
+
+/// Sets the choices of the options on a conversion whose answers are in `run.state`: whole
+/// category names, the import-ready form and its header, the character set of the texts
+/// (`charset` may be null; it must outlive the conversion).
+void ApplyOptions(Conversion& run, const RunOptions& options, const CharsetTable* charset);
+
+/// What a conversion counted, for the summary of a run without questions.
+struct Totals {
+  int64_t transactions = 0;    ///< the console's transaction total
+  int64_t category_lines = 0;  ///< L lines written
+  int64_t split_lines = 0;     ///< S lines written
+  uint64_t log_bytes = 0;      ///< bytes written to errfile.txt
+  uint64_t unmapped_bytes = 0; ///< bytes written as U+FFFD (with a character set)
+  bool data_after_title = false;  ///< the export holds more than its title line
 };
 
 /// From the skip of the input's first line to the release of the registries: the main loop
-/// of the chosen mode, the final flush, the two total lines and the report sections. The
-/// options in `run.state` must be set. Leaves the channels open.
-void ConvertExport(Conversion& run);
+/// of the chosen mode, the final flush, the two total lines (in the dialogue form of the
+/// console) and the report sections. The options in `run.state` must be set. Leaves the
+/// channels open.
+Totals ConvertExport(Conversion& run);
 
 }  // namespace ledgrix

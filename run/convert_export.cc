@@ -10,9 +10,23 @@
 
 namespace ledgrix {
 
-void ConvertExport(Conversion& run) {
+void ApplyOptions(Conversion& run, const RunOptions& options, const CharsetTable* charset) {
+  run.state.FullCategories = options.full_categories;
+  run.state.ImportReady = options.import_ready;
+  if (options.import_ready) {
+    run.AccountType = options.account_type;
+    run.AccountName = options.account_name;
+  }
+  run.out.SetCharset(charset);
+  run.log.SetCharset(charset);
+}
+
+Totals ConvertExport(Conversion& run) {
   ConversionState& s = run.state;
+  Totals totals;
+  if (s.ImportReady) WriteImportHeader(run);
   run.in.SkipLine();
+  totals.data_after_title = !run.in.AtEnd();
   s.ProgressMark = 25;
   s.BatchCount = 0;
   do {
@@ -29,13 +43,25 @@ void ConvertExport(Conversion& run) {
   run.log.Flush();
 
   s.ProgressMark = TransactionsCounted(s);
-  run.console.WriteLine("*** " + std::to_string(s.ProgressMark) + " *** txns processed in all");
-  run.console.WriteLine("*** " + std::to_string(s.RecordCount) +
-                        " *** records processed in all");
+  if (run.console_form == ConsoleForm::kDialogue) {
+    run.console.WriteLine("*** " + std::to_string(s.ProgressMark) + " *** txns processed in all");
+    run.console.WriteLine("*** " + std::to_string(s.RecordCount) +
+                          " *** records processed in all");
+  } else if (run.console_form == ConsoleForm::kInPlace && s.ProgressMark >= 500) {
+    run.console.Write("\r\x1b[K");  // the progress line gives way to the summary
+  }
   ReportAllAdjustments(run);
   run.ColonSet.Release();
   run.SlashSet.Release();
   run.LongSet.Release();
+  run.out.Flush();
+  run.log.Flush();
+  totals.transactions = s.ProgressMark;
+  totals.category_lines = s.CategoryLines;
+  totals.split_lines = s.SplitLines;
+  totals.log_bytes = run.log.BytesHandedOn();
+  totals.unmapped_bytes = run.out.UnmappedCount() + run.log.UnmappedCount();
+  return totals;
 }
 
 }  // namespace ledgrix

@@ -23,6 +23,9 @@ Converted ConvertInMemory(std::string_view input, Options options, size_t buffer
   run.state.Version10 = options.version10;
   run.state.BypassSplits = options.bypass_splits;
   run.state.FullCategories = options.full_categories;
+  run.state.ImportReady = options.import_ready;
+  run.AccountType = options.account_type;
+  run.AccountName = options.account_name;
   ConvertExport(run);
   run.out.Close();
   run.log.Close();
@@ -38,6 +41,9 @@ MemoryConversion::MemoryConversion(std::string_view input, Options options)
   s.Version10 = options.version10;
   s.BypassSplits = options.bypass_splits;
   s.FullCategories = options.full_categories;
+  s.ImportReady = options.import_ready;
+  run_->AccountType = options.account_type;
+  run_->AccountName = options.account_name;
   s.ProgressMark = 25;
 }
 

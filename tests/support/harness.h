@@ -15,12 +15,16 @@
 
 namespace ledgrix::testing {
 
-/// The three answers that decide a conversion, and the choice of whole category names.
+/// The three answers that decide a conversion, whole category names, and the import-ready
+/// form with its header.
 struct Options {
   bool line_mode = true;
   bool version10 = false;
   bool bypass_splits = false;
   bool full_categories = false;
+  bool import_ready = false;
+  std::string account_type = "Bank";
+  std::string account_name = "";
 };
 
 /// What a conversion wrote to its three channels.
