@@ -26,10 +26,13 @@ Converted ConvertInMemory(std::string_view input, Options options, size_t buffer
   run.state.ImportReady = options.import_ready;
   run.AccountType = options.account_type;
   run.AccountName = options.account_name;
+  run.out.SetCharset(options.charset);
+  run.log.SetCharset(options.charset);
   ConvertExport(run);
   run.out.Close();
   run.log.Close();
-  return {out.bytes(), log.bytes(), console.bytes()};
+  return {out.bytes(), log.bytes(), console.bytes(), run.out.UnmappedCount(),
+          run.log.UnmappedCount()};
 }
 
 MemoryConversion::MemoryConversion(std::string_view input, Options options)
@@ -45,6 +48,8 @@ MemoryConversion::MemoryConversion(std::string_view input, Options options)
   run_->AccountType = options.account_type;
   run_->AccountName = options.account_name;
   s.ProgressMark = 25;
+  run_->out.SetCharset(options.charset);
+  run_->log.SetCharset(options.charset);
 }
 
 void MemoryConversion::SetLine(std::string_view line, int line_pos) {

@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "platform/channel.h"
+#include "platform/charset.h"
 #include "run/conversion.h"
 
 namespace ledgrix::testing {
 
-/// The three answers that decide a conversion, whole category names, and the import-ready
-/// form with its header.
+/// The three answers that decide a conversion, whole category names, the import-ready form
+/// with its header, and the set the export's texts are written from (nullptr: as they are).
 struct Options {
   bool line_mode = true;
   bool version10 = false;
@@ -25,13 +26,17 @@ struct Options {
   bool import_ready = false;
   std::string account_type = "Bank";
   std::string account_name = "";
+  const CharsetTable* charset = nullptr;
 };
 
-/// What a conversion wrote to its three channels.
+/// What a conversion wrote to its three channels, and the bytes it wrote as U+FFFD to each
+/// of the QIF file and the log.
 struct Converted {
   std::string out;
   std::string log;
   std::string console;
+  size_t out_unmapped = 0;
+  size_t log_unmapped = 0;
 };
 
 /// Runs the whole conversion (first-line skip to report) over `input` in memory.
