@@ -25,14 +25,15 @@ void WriteQifLine(Conversion& run, std::string_view code, const Text& text) {
   run.out.PutLine(code, body);
 }
 
+// The header is written as given on the command line: never through the character set.
 void WriteImportHeader(Conversion& run) {
   if (!run.AccountName.empty()) {
-    run.out.PutLine("!Account", "");
-    run.out.PutLine("N", run.AccountName);
-    run.out.PutLine("T", run.AccountType);
-    run.out.PutLine("^", "");
+    run.out.PutRawLine("!Account", "");
+    run.out.PutRawLine("N", run.AccountName);
+    run.out.PutRawLine("T", run.AccountType);
+    run.out.PutRawLine("^", "");
   }
-  run.out.PutLine("!Type:", run.AccountType);
+  run.out.PutRawLine("!Type:", run.AccountType);
 }
 
 void FlushTransaction(Conversion& run) {

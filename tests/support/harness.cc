@@ -13,21 +13,29 @@
 #include <sstream>
 
 namespace ledgrix::testing {
+namespace {
+
+// The answers as the dialogue sets them, the rest as the options do.
+void SetUp(Conversion& run, const Options& options) {
+  run.state.FirstLine = true;
+  run.state.LineMode = options.line_mode;
+  run.state.Version10 = options.version10;
+  run.state.BypassSplits = options.bypass_splits;
+  RunOptions chosen;
+  chosen.full_categories = options.full_categories;
+  chosen.import_ready = options.import_ready;
+  chosen.account_type = options.account_type;
+  chosen.account_name = options.account_name;
+  ApplyOptions(run, chosen, options.charset);
+}
+
+}  // namespace
 
 Converted ConvertInMemory(std::string_view input, Options options, size_t buffer_size) {
   MemorySource source(input);
   MemorySink out, log, console;
   Conversion run(&source, &out, &log, &console, buffer_size);
-  run.state.FirstLine = true;
-  run.state.LineMode = options.line_mode;
-  run.state.Version10 = options.version10;
-  run.state.BypassSplits = options.bypass_splits;
-  run.state.FullCategories = options.full_categories;
-  run.state.ImportReady = options.import_ready;
-  run.AccountType = options.account_type;
-  run.AccountName = options.account_name;
-  run.out.SetCharset(options.charset);
-  run.log.SetCharset(options.charset);
+  SetUp(run, options);
   ConvertExport(run);
   run.out.Close();
   run.log.Close();
@@ -38,18 +46,8 @@ Converted ConvertInMemory(std::string_view input, Options options, size_t buffer
 MemoryConversion::MemoryConversion(std::string_view input, Options options)
     : input_(input), source_(input_) {
   run_ = std::make_unique<Conversion>(&source_, &out_, &log_, &console_);
-  ConversionState& s = run_->state;
-  s.FirstLine = true;
-  s.LineMode = options.line_mode;
-  s.Version10 = options.version10;
-  s.BypassSplits = options.bypass_splits;
-  s.FullCategories = options.full_categories;
-  s.ImportReady = options.import_ready;
-  run_->AccountType = options.account_type;
-  run_->AccountName = options.account_name;
-  s.ProgressMark = 25;
-  run_->out.SetCharset(options.charset);
-  run_->log.SetCharset(options.charset);
+  SetUp(*run_, options);
+  run_->state.ProgressMark = 25;
 }
 
 void MemoryConversion::SetLine(std::string_view line, int line_pos) {
