@@ -2,11 +2,13 @@
 #include "tests/support/harness.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -122,16 +124,15 @@ BinaryRun RunBinary(const std::string& dir, const std::vector<std::string>& args
 
 BinaryRun RunBinaryWith(const std::string& dir, const std::vector<std::string>& args,
                         std::string_view keys, const std::function<bool()>& in_child) {
-  int to_child[2], from_child[2];
-  if (pipe(to_child) != 0 || pipe(from_child) != 0) return {};
+  int to_child[2], from_child[2], errors[2];
+  if (pipe(to_child) != 0 || pipe(from_child) != 0 || pipe(errors) != 0) return {};
   pid_t pid = fork();
   if (pid == 0) {
     dup2(to_child[0], STDIN_FILENO);
     dup2(from_child[1], STDOUT_FILENO);
-    close(to_child[0]);
-    close(to_child[1]);
-    close(from_child[0]);
-    close(from_child[1]);
+    dup2(errors[1], STDERR_FILENO);
+    for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1], errors[0], errors[1]})
+      close(fd);
     if (chdir(dir.c_str()) != 0 || !in_child()) _exit(126);
     std::vector<char*> argv;
     std::string binary = LEDGRIX_BINARY;
@@ -144,6 +145,7 @@ BinaryRun RunBinaryWith(const std::string& dir, const std::vector<std::string>& 
   }
   close(to_child[0]);
   close(from_child[1]);
+  close(errors[1]);
   // The keys are few; a pipe buffer holds them, so writing before reading cannot block.
   std::string_view rest = keys;
   while (!rest.empty()) {
@@ -153,10 +155,28 @@ BinaryRun RunBinaryWith(const std::string& dir, const std::vector<std::string>& 
   }
   close(to_child[1]);
   BinaryRun result;
+  // Both outputs at once, so that neither pipe fills while the other is read.
+  struct pollfd open_ends[2] = {{from_child[0], POLLIN, 0}, {errors[0], POLLIN, 0}};
+  std::string* into[2] = {&result.stdout_, &result.stderr_};
+  int left = 2;
   char buffer[65536];
-  ssize_t n;
-  while ((n = read(from_child[0], buffer, sizeof buffer)) > 0) result.stdout_.append(buffer, n);
-  close(from_child[0]);
+  while (left > 0) {
+    if (poll(open_ends, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (open_ends[i].fd < 0 || open_ends[i].revents == 0) continue;
+      ssize_t n = read(open_ends[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        into[i]->append(buffer, static_cast<size_t>(n));
+      } else {
+        close(open_ends[i].fd);
+        open_ends[i].fd = -1;
+        --left;
+      }
+    }
+  }
   int status = 0;
   waitpid(pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -75,6 +75,7 @@ std::string Escape(std::string_view bytes);
 struct BinaryRun {
   int status = -1;       ///< exit status, or 128 + signal
   std::string stdout_;   ///< everything the program wrote to its standard output
+  std::string stderr_;   ///< everything it wrote to its standard error
 };
 
 /// Runs the built binary with `args` in directory `dir`, `keys` piped on standard input.
