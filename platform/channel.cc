@@ -26,6 +26,20 @@ void OutputChannel::PutAcrossFlush(std::string_view bytes) {
   }
 }
 
+void OutputChannel::PutTranslated(std::string_view bytes) {
+  const CharsetTable& table = *charset_;
+  for (unsigned char byte : bytes) {
+    const CharsetEntry& entry = table[byte];
+    unmapped_ += entry.unmapped;
+    if (entry.size <= capacity_ - used_) {
+      std::memcpy(buffer_.get() + used_, entry.bytes, entry.size);
+      used_ += entry.size;
+    } else {
+      PutAcrossFlush(entry.view());
+    }
+  }
+}
+
 void OutputChannel::Flush() {
   // The buffer counts as handed on before the write, so that a failed write is never retried
   // on the way out and nothing after the failure reaches the sink.

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/charset.h"
 #include "platform/failure.h"
 
 namespace ledgrix {
@@ -59,7 +60,22 @@ class OutputChannel {
  public:
   explicit OutputChannel(ByteSink* sink, size_t buffer_size = 1 << 16);
 
+  /// From now on Put and PutLine write each byte as its UTF-8 form in `table`; nullptr, the
+  /// start, copies the bytes as they are. The table must outlive the channel. Line ends and
+  /// the Raw writes are never translated.
+  void SetCharset(const CharsetTable* table) { charset_ = table; }
+  /// The bytes written as U+FFFD because the set does not map them.
+  size_t UnmappedCount() const { return unmapped_; }
+
   void Put(std::string_view bytes) {
+    if (charset_) {
+      PutTranslated(bytes);
+    } else {
+      PutRaw(bytes);
+    }
+  }
+  /// Writes the bytes as they are, whatever the charset.
+  void PutRaw(std::string_view bytes) {
     if (bytes.size() <= capacity_ - used_) {
       std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
       used_ += bytes.size();
@@ -68,13 +84,24 @@ class OutputChannel {
     }
   }
   /// Writes the line end 13 10.
-  void EndLine() { Put(std::string_view("\r\n", 2)); }
+  void EndLine() { PutRaw(std::string_view("\r\n", 2)); }
   /// Writes `head`, `body` and the line end.
   void PutLine(std::string_view head, std::string_view body) {
+    if (charset_) {
+      PutTranslated(head);
+      PutTranslated(body);
+      EndLine();
+    } else {
+      PutRawLine(head, body);
+    }
+  }
+  /// PutLine with the bytes as they are, whatever the charset: for the lines that are not
+  /// the export's text, such as the account and type lines as given on the command line.
+  void PutRawLine(std::string_view head, std::string_view body) {
     size_t size = head.size() + body.size() + 2;
     if (size > capacity_ - used_) {
-      Put(head);
-      Put(body);
+      PutRaw(head);
+      PutRaw(body);
       EndLine();
       return;
     }
@@ -96,12 +123,15 @@ class OutputChannel {
 
  private:
   void PutAcrossFlush(std::string_view bytes);
+  void PutTranslated(std::string_view bytes);
 
   ByteSink* sink_;
   std::unique_ptr<unsigned char[]> buffer_;
   size_t capacity_;
   size_t used_ = 0;
   bool closed_ = false;
+  const CharsetTable* charset_ = nullptr;
+  size_t unmapped_ = 0;
 };
 
 }  // namespace ledgrix

@@ -22,10 +22,13 @@ Converted ConvertInMemory(std::string_view input, Options options, size_t buffer
   run.state.LineMode = options.line_mode;
   run.state.Version10 = options.version10;
   run.state.BypassSplits = options.bypass_splits;
+  run.out.SetCharset(options.charset);
+  run.log.SetCharset(options.charset);
   ConvertExport(run);
   run.out.Close();
   run.log.Close();
-  return {out.bytes(), log.bytes(), console.bytes()};
+  return {out.bytes(), log.bytes(), console.bytes(), run.out.UnmappedCount(),
+          run.log.UnmappedCount()};
 }
 
 MemoryConversion::MemoryConversion(std::string_view input, Options options)
@@ -37,6 +40,8 @@ MemoryConversion::MemoryConversion(std::string_view input, Options options)
   s.Version10 = options.version10;
   s.BypassSplits = options.bypass_splits;
   s.ProgressMark = 25;
+  run_->out.SetCharset(options.charset);
+  run_->log.SetCharset(options.charset);
 }
 
 void MemoryConversion::SetLine(std::string_view line, int line_pos) {

@@ -10,22 +10,28 @@
 #include <vector>
 
 #include "platform/channel.h"
+#include "platform/charset.h"
 #include "run/conversion.h"
 
 namespace ledgrix::testing {
 
-/// The three answers that decide a conversion.
+/// The three answers that decide a conversion, and the set the export's texts are written
+/// from (nullptr: copied as they are).
 struct Options {
   bool line_mode = true;
   bool version10 = false;
   bool bypass_splits = false;
+  const CharsetTable* charset = nullptr;
 };
 
-/// What a conversion wrote to its three channels.
+/// What a conversion wrote to its three channels, and the bytes it wrote as U+FFFD to each
+/// of the QIF file and the log.
 struct Converted {
   std::string out;
   std::string log;
   std::string console;
+  size_t out_unmapped = 0;
+  size_t log_unmapped = 0;
 };
 
 /// Runs the whole conversion (first-line skip to report) over `input` in memory.
