@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Hands a QIF file to a real reader and compares what the reader made of it with a listing:
+#
+#   run_readers.sh finance-qif FILE.qif EXPECTED   Finance::QIF's records (finance_qif.pl), in order
+#   run_readers.sh gnucash FILE.qif EXPECTED [ACCOUNT]
+#                                                  GnuCash's import (gnucash_import.scm), as sorted
+#                                                  lines
+#   run_readers.sh gnucash-vs-finance-qif FILE.qif [ACCOUNT]
+#                                                  GnuCash's transactions against what Finance::QIF
+#                                                  reads in the same file (gnucash_expected.pl)
+#
+# Status 0 when they agree; 1 when they differ (a diff on the standard output, expected first)
+# or the reader refuses the file; 77 when the reader is not installed, except under CI=true,
+# where that is a failure (scripts/setup installs the readers there); 2 for a wrong call.
+set -uo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+
+usage() {
+  sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//' >&2
+  exit 2
+}
+
+missing() {
+  if [ "${CI:-}" = true ]; then
+    echo "run_readers.sh: $1 is not installed; scripts/setup installs it under CI=true" >&2
+    exit 1
+  fi
+  echo "run_readers.sh: skipped: $1 is not installed (LEDGRIX_NEED_READERS=1 scripts/setup)" >&2
+  exit 77
+}
+
+need_finance_qif() { perl -MFinance::QIF -e 1 2>/dev/null || missing "Finance::QIF (libfinance-qif-perl)"; }
+need_gnucash() {
+  command -v guile-3.0 >/dev/null || missing "guile-3.0"
+  dpkg -s gnucash >/dev/null 2>&1 || missing "gnucash"
+}
+
+# GnuCash's importer, with its own libraries, a UTF-8 locale, UTC (so that a day's date is the
+# same day everywhere) and a scratch folder as its home and working folder, for the settings and
+# the transaction log it writes.
+gnucash_listing() {
+  local qif_path libraries scratch status
+  qif_path="$(realpath "$1")"
+  shift
+  libraries="$(dpkg -L gnucash | grep '\.so' | xargs -n1 dirname | sort -u | paste -sd:)"
+  scratch="$work/gnucash-home"
+  mkdir -p "$scratch"
+  (cd "$scratch" && HOME="$scratch" LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC \
+    LD_LIBRARY_PATH="$libraries${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
+    guile-3.0 --no-auto-compile "$here/gnucash_import.scm" "$qif_path" "$@")
+  status=$?
+  rm -rf "$scratch"
+  return $status
+}
+
+# Compares two listings given as files; `sorted` compares them as sets of lines.
+compare() {
+  local expected="$1" actual="$2" order="$3" label="$4"
+  if [ "$order" = sorted ]; then
+    LC_ALL=C sort "$expected" > "$work/expected" && LC_ALL=C sort "$actual" > "$work/actual"
+    expected="$work/expected" actual="$work/actual"
+  fi
+  if diff -u --label "expected" --label "$label" "$expected" "$actual"; then
+    return 0
+  fi
+  return 1
+}
+
+[ $# -ge 2 ] || usage
+reader="$1" qif="$2"
+[ -f "$qif" ] || { echo "run_readers.sh: no file $qif" >&2; exit 2; }
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+case "$reader" in
+  finance-qif)
+    [ $# -eq 3 ] || usage
+    need_finance_qif
+    perl "$here/finance_qif.pl" "$qif" > "$work/listing" || exit 1
+    compare "$3" "$work/listing" ordered "Finance::QIF's reading of $qif" || exit 1
+    ;;
+  gnucash)
+    [ $# -eq 3 ] || [ $# -eq 4 ] || usage
+    need_gnucash
+    gnucash_listing "$qif" ${4:+"$4"} > "$work/listing" || exit 1
+    compare "$3" "$work/listing" sorted "GnuCash's import of $qif" || exit 1
+    ;;
+  gnucash-vs-finance-qif)
+    [ $# -eq 2 ] || [ $# -eq 3 ] || usage
+    need_finance_qif
+    need_gnucash
+    perl "$here/gnucash_expected.pl" "$qif" ${3:+"$3"} > "$work/expected-import" || exit 1
+    gnucash_listing "$qif" ${3:+"$3"} > "$work/listing" || exit 1
+    grep '^txn' "$work/listing" > "$work/transactions"
+    compare "$work/expected-import" "$work/transactions" sorted "GnuCash's import of $qif" \
+      || exit 1
+    ;;
+  *) usage ;;
+esac
+echo "run_readers.sh: $reader: $qif as expected ($(grep -c . "$work/listing") lines)"
