@@ -19,8 +19,12 @@ void ReportProgress(Conversion& run) {
       break;
     case ConsoleForm::kInPlace:
       // One line rewritten in place; a terminal need not show every batch.
-      if (s.ProgressMark % kInPlaceStep == 0)
-        run.console.Write("\r" + std::to_string(s.ProgressMark) + " transactions so far");
+      if (s.ProgressMark % kInPlaceStep == 0) {
+        std::string line = "\r";
+        line += std::to_string(s.ProgressMark);
+        line += " transactions so far";
+        run.console.Write(line);
+      }
       break;
     case ConsoleForm::kQuiet:
       break;
