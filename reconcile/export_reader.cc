@@ -1,0 +1,205 @@
+// The export's transactions: lines that begin with a quoted date, split lines folded into the
+// transaction they repeat, each with its date, payee and amount read from its fields.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "reconcile/readers.h"
+
+namespace ledgrix::reconcile {
+namespace {
+
+constexpr int kFields = 7;  // date, deposit, payment, number, payee, category amount, category
+constexpr int kPayee = 4;
+constexpr uint64_t kConvertedLength = 255;
+
+// What a byte can be inside a quoted date: a digit, or a space or a slash.
+enum : uint8_t { kNoDateChar = 0, kDateDigit = 1, kDateSeparator = 2 };
+
+constexpr std::array<uint8_t, 256> DateChars() {
+  std::array<uint8_t, 256> kinds{};
+  for (int c = '0'; c <= '9'; ++c) kinds[c] = kDateDigit;
+  kinds[' '] = kDateSeparator;
+  kinds['/'] = kDateSeparator;
+  return kinds;
+}
+constexpr std::array<uint8_t, 256> kDateChars = DateChars();
+
+// A quote, digits, spaces and slashes with at least one digit, a quote: sets `close` to the
+// index of the closing quote.
+bool BeginsWithQuotedDate(std::string_view s, size_t& close) {
+  if (s.empty() || s[0] != '"') return false;
+  uint8_t seen = kNoDateChar;
+  size_t at = 1;
+  for (uint8_t kind; at < s.size() && (kind = kDateChars[static_cast<unsigned char>(s[at])]);
+       ++at) {
+    seen |= kind;
+  }
+  if (at == s.size() || s[at] != '"' || !(seen & kDateDigit)) return false;
+  close = at;
+  return true;
+}
+
+// One field as it stands in the line: [begin, end), spaces around it left out.
+struct Field {
+  size_t begin = 0;
+  size_t end = 0;
+  bool quoted = false;
+  bool complete = true;  ///< it ends within the kept bytes
+};
+
+struct TransactionLine {
+  int fields = 0;
+  Field field[kFields];
+  size_t key_end = 0;  ///< bytes up to and including the comma after the payee; 0: no such comma
+};
+
+// The index of the first `c` at or after `at` in `s`, or s.size(). Fields are short: a loop
+// costs less here than a library search.
+size_t Find(std::string_view s, size_t at, char c) {
+  while (at < s.size() && s[at] != c) ++at;
+  return at;
+}
+
+// Reads the fields of a kept line whose date field closes at `close`, all seven or only those
+// up to the key; `whole` tells that the line was kept whole.
+void ReadFields(std::string_view s, size_t close, bool whole, bool all, TransactionLine& t) {
+  size_t n = s.size();
+  t.field[0] = {0, close + 1, true, true};
+  size_t at = Find(s, close + 1, ',');
+  t.fields = 1;
+  for (int f = 1; f < kFields && at < n; ++f) {
+    if (f == kPayee + 1) {
+      t.key_end = at + 1;
+      if (!all) break;
+    }
+    ++at;  // the comma
+    while (at < n && s[at] == ' ') ++at;
+    Field& field = t.field[f];
+    field.begin = at;
+    if (at < n && s[at] == '"') {
+      field.quoted = true;
+      field.complete = false;
+      for (at = Find(s, at + 1, '"'); at < n; at = Find(s, at + 2, '"')) {
+        if (at + 1 == n || s[at + 1] != '"') {
+          field.complete = true;
+          ++at;
+          break;
+        }
+      }
+      field.end = at;
+      at = Find(s, at, ',');
+    } else {
+      at = Find(s, at, ',');
+      field.complete = at < n || whole;
+      field.end = at;
+      while (field.end > field.begin && s[field.end - 1] == ' ') --field.end;
+    }
+    t.fields = f + 1;
+  }
+}
+
+// The text inside a field, its quotes and the spaces inside them left out.
+std::string_view Content(std::string_view s, const Field& field) {
+  size_t begin = field.begin;
+  size_t end = field.end;
+  if (field.quoted) {
+    ++begin;
+    if (field.complete && end > begin) --end;
+  }
+  while (begin < end && s[begin] == ' ') ++begin;
+  while (end > begin && s[end - 1] == ' ') --end;
+  return s.substr(begin, end - begin);
+}
+
+// Deposit minus payment; an empty or missing field counts 0.
+bool ReadAmount(std::string_view s, const TransactionLine& t, int64_t& cents) {
+  int64_t column[2] = {0, 0};
+  for (int k = 0; k < 2; ++k) {
+    if (t.fields <= 1 + k) continue;
+    std::string_view text = Content(s, t.field[1 + k]);
+    if (!text.empty() && !ReadCents(text, column[k])) return false;
+  }
+  cents = column[0] - column[1];
+  return true;
+}
+
+// True when the conversion, which reads a line's first 255 characters, cuts this line inside
+// its first seven fields, or inside the line's last field when it has fewer.
+bool CutInsideFields(std::string_view s, size_t close, uint64_t length) {
+  if (length <= kConvertedLength) return false;
+  TransactionLine t;
+  ReadFields(s, close, length == s.size(), true, t);
+  if (s.size() < length) {
+    // The bytes past the kept ones are not known: only a seventh field that ends within the
+    // first 255 characters is known to be whole.
+    if (t.fields < kFields || !t.field[kFields - 1].complete) return true;
+  }
+  uint64_t last;
+  if (t.fields == kFields) {
+    last = t.field[kFields - 1].end;
+  } else {
+    last = s.size();
+    while (last > 0 && s[last - 1] == ' ') --last;
+  }
+  return last > kConvertedLength;
+}
+
+// True when the line holds anything but spaces after its key.
+bool FieldsAfterKey(std::string_view s, uint64_t length, size_t key_end) {
+  if (length > s.size()) return true;
+  for (size_t at = key_end; at < s.size(); ++at) {
+    if (s[at] != ' ') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ExportReader::Next(ExportTransaction& transaction) {
+  while (lines_.Next()) {
+    std::string_view s = lines_.kept();
+    size_t close;
+    if (!BeginsWithQuotedDate(s, close)) continue;
+    uint64_t length = lines_.length();
+    bool cut = CutInsideFields(s, close, length);
+
+    // A line that begins with the previous transaction line's key reads the same up to it, so
+    // it has that key too.
+    if (pending_ && key_size_ > 0 && std::memcmp(key_, s.data(), key_size_) == 0 &&
+        FieldsAfterKey(s, length, key_size_)) {
+      if (cut && next_.cut_line == 0) next_.cut_line = lines_.number();
+      continue;
+    }
+    TransactionLine t;
+    ReadFields(s, close, length == s.size(), false, t);
+    key_size_ = t.key_end;
+    std::memcpy(key_, s.data(), key_size_);
+
+    ++count_;
+    bool had_one = pending_;
+    if (had_one) transaction = next_;
+    ExportTransaction& fresh = next_;
+    fresh.line = lines_.number();
+    fresh.date_field.Assign(s.substr(0, close + 1));
+    fresh.date_reads = ReadDate(s.substr(1, close - 1), fresh.date);
+    fresh.payee_field.Clear();
+    if (t.fields > kPayee) {
+      const Field& payee = t.field[kPayee];
+      fresh.payee_field.Assign(s.substr(payee.begin, payee.end - payee.begin));
+    }
+    fresh.amount_reads = ReadAmount(s, t, fresh.cents);
+    if (fresh.amount_reads) total_.Add(fresh.cents);
+    fresh.cut_line = cut ? fresh.line : 0;
+    pending_ = true;
+    if (had_one) return true;
+  }
+  if (!pending_) return false;
+  transaction = next_;
+  pending_ = false;
+  return true;
+}
+
+}  // namespace ledgrix::reconcile

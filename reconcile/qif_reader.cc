@@ -1,0 +1,195 @@
+// The QIF file's records: the header lines of the import-ready form passed over, each record's
+// lines taken up to its ^ line, and what a record needs a look for by its own lines.
+#include <string>
+#include <string_view>
+
+#include "reconcile/readers.h"
+
+namespace ledgrix::reconcile {
+namespace {
+
+bool Begins(std::string_view line, std::string_view start) {
+  return line.substr(0, start.size()) == start;
+}
+
+void Add(std::string& what, std::string_view finding) {
+  if (!what.empty()) what += "; ";
+  what += finding;
+}
+
+// A finding that shows the line it is about, in quotes so that its spaces show.
+void Add(std::string& what, std::string_view finding, const Text& line) {
+  Add(what, finding);
+  what += ": \"";
+  what += line.view();
+  what += '"';
+}
+
+}  // namespace
+
+void QifRecord::Start(int64_t record_number) {
+  number = record_number;
+  unclosed = false;
+  date_line.Clear();
+  payee_line.Clear();
+  d_lines = 0;
+  date_reads = false;
+  t_lines = 0;
+  amount_reads = false;
+  s_lines = 0;
+  dollar_lines = 0;
+  dollars_read = true;
+  dollar_sum = Total();
+  l_lines = 0;
+  category = false;
+  stray = false;
+}
+
+bool QifReader::ReadAmount(std::string_view text, int64_t& cents) const {
+  if (!opts_.import_ready && !text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return ReadCents(text, cents);
+}
+
+void QifReader::SkipHeader() {
+  if (!lines_.Next()) {
+    header_missing_ = true;
+    return;
+  }
+  if (lines_.kept() == "!Account") {
+    while (lines_.Next() && !Begins(lines_.kept(), "^")) {
+    }
+    if (!lines_.Next()) {
+      header_missing_ = true;
+      return;
+    }
+  }
+  if (Begins(lines_.kept(), "!Type:")) return;
+  header_missing_ = true;
+  held_ = true;
+}
+
+void QifReader::TakeLine(QifRecord& record, std::string_view line) {
+  char code = line.empty() ? '\0' : line[0];
+  switch (code) {
+    case 'D':
+      if (record.d_lines++ == 0) {
+        record.date_line.Assign(line);
+        record.date_reads = ReadDate(line.substr(1), record.date);
+      } else {
+        record.d_lines = 2;
+      }
+      return;
+    case 'T':
+      if (record.t_lines++ == 0) {
+        record.amount_line.Assign(line);
+        record.amount_reads = ReadAmount(line.substr(1), record.cents);
+      } else {
+        record.t_lines = 2;
+      }
+      return;
+    case 'S':
+      ++record.s_lines;
+      return;
+    case '$': {
+      ++record.dollar_lines;
+      int64_t cents;
+      if (ReadAmount(line.substr(1), cents)) {
+        record.dollar_sum.Add(cents);
+      } else if (record.dollars_read) {
+        record.dollars_read = false;
+        record.bad_dollar_line.Assign(line);
+      }
+      return;
+    }
+    case 'L':
+      ++record.l_lines;
+      if (line.size() > 1) record.category = true;
+      return;
+    case 'P':
+      if (record.payee_line.empty()) record.payee_line.Assign(line);
+      return;
+    case 'N':
+    case 'C':
+    case 'A':
+    case 'M':
+      return;
+    default:
+      if (!record.stray) {
+        record.stray = true;
+        record.stray_line.Assign(line);
+      }
+  }
+}
+
+bool QifReader::Next(QifRecord& record) {
+  if (!started_) {
+    started_ = true;
+    if (opts_.import_ready) SkipHeader();
+  }
+  if (ended_) return false;
+  record.Start(count_ + 1);
+  bool any = false;
+  for (;;) {
+    if (held_) {
+      held_ = false;
+    } else if (!lines_.Next()) {
+      break;
+    }
+    any = true;
+    std::string_view line = lines_.kept();
+    if (Begins(line, "^")) {
+      ++count_;
+      if (record.amount_reads) total_.Add(record.cents);
+      return true;
+    }
+    TakeLine(record, line);
+  }
+  ended_ = true;
+  record.unclosed = any;
+  return any;
+}
+
+bool HasFindings(const QifRecord& r, const ReconcileOptions& opts) {
+  bool splits_add_up = r.dollar_lines == 0 || !r.amount_reads || !r.dollars_read ||
+                       (r.dollar_sum.in_range && r.dollar_sum.cents == r.cents);
+  return r.unclosed || r.d_lines != 1 || !r.date_reads || r.t_lines != 1 || !r.amount_reads ||
+         r.s_lines != r.dollar_lines || !r.dollars_read || !splits_add_up ||
+         (!opts.splits_bypassed && !r.category) || r.stray;
+}
+
+void DescribeFindings(const QifRecord& r, const ReconcileOptions& opts, std::string& what) {
+  if (r.unclosed) Add(what, "no ^ line ends it");
+  if (r.d_lines == 0) {
+    Add(what, "no D line");
+  } else {
+    if (!r.date_reads) Add(what, "D line is not a date", r.date_line);
+    if (r.d_lines > 1) Add(what, "more than one D line");
+  }
+  if (r.t_lines == 0) {
+    Add(what, "no T line");
+  } else {
+    if (!r.amount_reads) {
+      Add(what, "T amount is not a number with at most two decimals", r.amount_line);
+    }
+    if (r.t_lines > 1) Add(what, "more than one T line");
+  }
+  if (r.s_lines != r.dollar_lines) {
+    Add(what,
+        std::to_string(r.s_lines) + " S lines but " + std::to_string(r.dollar_lines) + " $ lines");
+  }
+  if (!r.dollars_read) {
+    Add(what, "$ amount is not a number", r.bad_dollar_line);
+  } else if (r.dollar_lines > 0 && r.amount_reads) {
+    if (!r.dollar_sum.in_range) {
+      Add(what, "split amounts add up to more than can be counted");
+    } else if (r.dollar_sum.cents != r.cents) {
+      Add(what, "split amounts add up to " + FormatAmount(r.dollar_sum.cents) + ", not " +
+                    FormatAmount(r.cents));
+    }
+  }
+  if (!opts.splits_bypassed && !r.category)
+    Add(what, r.l_lines == 0 ? "no L line" : "empty L line");
+  if (r.stray) Add(what, "line that is no QIF field", r.stray_line);
+}
+
+}  // namespace ledgrix::reconcile

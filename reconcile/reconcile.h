@@ -1,0 +1,154 @@
+// The reconciliation: reads the written QIF file and the export once more, with readers of its
+// own, and tells whether the QIF file holds every transaction of the export, to the cent.
+//
+// It shares no code with the converters (input/, convert/, output/), so that a fault in a
+// converter cannot hide itself behind the same fault here. Each file is read in one forward pass
+// with no heap allocation per line; memory does not grow with the input except for the two lists
+// of what needs a look, each capped at kListedAtMost entries.
+//
+// The export. Its lines end as the conversion reads them: at a byte 13, a 10 directly after it
+// belonging to the same line end; when the file's first line ends with a bare 10 (its first 10
+// comes before any 13) the file has LF line ends, and a bare 10 ends a line too. A byte 26 is an
+// ordinary byte here: whatever stands behind it is counted, so that a conversion that stopped at
+// it shows as missing records. Every line, the first included, is looked at: a transaction is a
+// line that begins with a quoted date (a quote, digits, spaces and slashes with at least one
+// digit among them, a quote). A line that repeats the previous such line up to and including the
+// comma after its payee field, and has fields of its own after that comma, is a split line of
+// the same transaction (the line layout's further categories); a line that is only such a key, as
+// a stream-layout header line, is always a transaction of its own. Fields are comma-separated,
+// spaces around them ignored, a quoted field taking "" as a quote inside it: the date, the
+// deposit, the payment, the check number, the payee, the category amount and the category. A
+// transaction's amount is its deposit minus its payment (an empty field counts 0). Of a line only
+// its first kKeptBytes bytes are kept for this reading; the rest is counted, not looked at (a key
+// longer than that is compared on those bytes).
+//
+// The QIF file. Every 13, every 10 and every 13 10 pair ends a line, since QIF readers end lines
+// at any of them: a line end that a converter let into a field shows as the lines a reader would
+// see. In the import-ready form the header lines at its start are skipped: an account block
+// (`!Account` up to its `^`) and the `!Type:` line. A record is what ends at a line that begins
+// with `^`. Each record must have one D line that reads as a date (month/day/year, the day or
+// month possibly space-led, a year of two or four digits), one T line whose amount reads as a
+// number with at most two decimals (in the default form one space may follow it; the same holds
+// for $ amounts), as many $ lines as S lines with amounts that read and add up to T, a non-empty
+// L line unless splits were bypassed, and no line other than the QIF fields D T N C P A M L S $.
+//
+// Matching. Transactions and records are matched in order by date and amount (a two-digit year
+// matches the last two digits of a four-digit one), with a look-ahead of kMatchWindow on each
+// side, so that a lost transaction or an extra record does not put the rest out of step. A
+// record that matches no transaction needs a look, and so does a matched record whose export
+// line is longer than 255 characters and cut by the conversion inside its first seven fields
+// (its category was then cut or lost).
+//
+// Amounts in the texts: two decimals, a "-" for a negative amount, a "+" for a positive one and
+// no sign for zero, no thousands separator: -1234.50, +60.00, 0.00. A total beyond the range of
+// 64-bit cents reads "out of range" and does not reconcile.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/channel.h"
+#include "run/text.h"
+
+namespace ledgrix {
+
+/// The exit status of a run whose reconciliation finds something to look at: the data error of
+/// the usual exit codes.
+constexpr int kExitDataError = 65;
+
+/// How the QIF file was written.
+struct ReconcileOptions {
+  /// Splits were bypassed: records carry no S and $ lines and need no L line.
+  bool splits_bypassed = false;
+  /// The import-ready form: header lines first, no space after a T or $ amount. Otherwise the
+  /// default form: no header lines, one space allowed after a T or $ amount.
+  bool import_ready = false;
+};
+
+/// A record of the QIF file that needs a look.
+struct RecordToCheck {
+  int64_t number = 0;  ///< 1-based, in the QIF file
+  Text date_line;      ///< its first D line as written ("D1/ 5/94"), empty when it has none
+  Text payee_line;     ///< its first P line as written, empty when it has none
+  std::string what;    ///< what failed, the findings joined with "; "
+};
+
+/// A transaction of the export that has no record in the QIF file.
+struct MissingTransaction {
+  int64_t line = 0;  ///< 1-based line number of its first line in the export
+  Text date_field;   ///< the date field as it stands, quotes included
+  Text payee_field;  ///< the payee field as it stands, quotes included
+  bool amount_reads = false;
+  int64_t cents = 0;  ///< deposit minus payment, when both read
+};
+
+/// The counts, the totals and what needs a look.
+struct ReconcileResult {
+  /// False when there was no export to read again (an input that cannot be read twice): the QIF
+  /// file alone was checked, and the export's counts and lists stay empty.
+  bool export_read = false;
+  int64_t export_transactions = 0;
+  int64_t export_total = 0;  ///< cents
+  bool export_total_in_range = true;
+
+  int64_t qif_records = 0;  ///< lines beginning with ^ after the header lines
+  int64_t qif_total = 0;    ///< cents: the sum of the T amounts that read
+  bool qif_total_in_range = true;
+  /// The import-ready form without its !Type: line at the start.
+  bool qif_header_missing = false;
+  /// Lines after the last ^ line: a record that nothing closes. It is listed among the records
+  /// (with the number qif_records + 1) but neither counted nor matched.
+  bool qif_unclosed_record = false;
+
+  /// The first kListedAtMost records that need a look, in file order; records_to_check counts
+  /// them all.
+  std::vector<RecordToCheck> records;
+  int64_t records_to_check = 0;
+  /// The first kListedAtMost transactions without a record, in export order;
+  /// missing_transactions counts them all.
+  std::vector<MissingTransaction> missing;
+  int64_t missing_transactions = 0;
+
+  /// True when everything holds: the same count and total on both sides (or, with the export
+  /// not read, the QIF file alone), nothing to look at.
+  bool Reconciled() const;
+  /// K of "K of N records need a look": every record and transaction listed or counted above.
+  int64_t NeedingALook() const { return records_to_check + missing_transactions; }
+  /// N: the records of the QIF file (an unclosed one included) and the transactions of the
+  /// export that have no record.
+  int64_t LookedAt() const {
+    return qif_records + (qif_unclosed_record ? 1 : 0) + missing_transactions;
+  }
+};
+
+/// How many entries of each list are kept; the rest are counted.
+constexpr int64_t kListedAtMost = 1000;
+/// How many transactions and records ahead the matching looks for a pair.
+constexpr int kMatchWindow = 64;
+/// How many bytes of a line are kept for reading its fields.
+constexpr int kKeptBytes = 1024;
+
+/// Reads both files to their end and reconciles them. `export_bytes` may be null: the export
+/// cannot be read twice, and the QIF file is checked on its own. Neither source is closed. A
+/// read failure of either source propagates as the RunFailure it throws.
+ReconcileResult Reconcile(ByteSource* export_bytes, ByteSource* qif_bytes,
+                          const ReconcileOptions& opts);
+
+/// Cents as the report writes them: "-1234.50", "+60.00", "0.00".
+std::string FormatAmount(int64_t cents);
+
+/// The console lines of the report, without line ends: one "Reconciled: ..." line when
+/// everything holds; otherwise "Check: K of N records need a look (listed in errfile.txt)" and
+/// the line with both counts and totals side by side.
+std::vector<std::string> ConsoleLines(const ReconcileResult& result);
+
+/// The section for the end of errfile.txt, every line ending with 13 10: the heading "The
+/// following records need a look", one line per entry and two empty lines. Empty when everything
+/// holds.
+std::string ErrfileSection(const ReconcileResult& result);
+
+/// 0 when everything holds, kExitDataError otherwise.
+int ReconcileExitStatus(const ReconcileResult& result);
+
+}  // namespace ledgrix

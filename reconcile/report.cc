@@ -1,0 +1,91 @@
+// The texts of the reconciliation's report: the console lines and the section of errfile.txt.
+#include <string>
+#include <vector>
+
+#include "reconcile/reconcile.h"
+
+namespace ledgrix {
+namespace {
+
+constexpr const char* kIndent = "     ";
+constexpr const char* kSeparator = " | ";
+
+std::string Total(int64_t cents, bool in_range) {
+  return in_range ? FormatAmount(cents) : std::string("out of range");
+}
+
+std::string Count(int64_t n) { return std::to_string(n); }
+
+std::string QifSide(const ReconcileResult& r) {
+  return "QIF file: " + Count(r.qif_records) + " records, total " +
+         Total(r.qif_total, r.qif_total_in_range);
+}
+
+std::string Shown(const Text& line, const char* none) {
+  return line.empty() ? std::string(none) : std::string(line.view());
+}
+
+}  // namespace
+
+std::vector<std::string> ConsoleLines(const ReconcileResult& r) {
+  if (r.Reconciled()) {
+    if (!r.export_read) {
+      return {"Reconciled on the QIF side only: " + Count(r.qif_records) + " records, total " +
+              Total(r.qif_total, r.qif_total_in_range) + " (the export cannot be read twice)"};
+    }
+    return {"Reconciled: " + Count(r.qif_records) + " of " + Count(r.export_transactions) +
+            " transactions, total " + Total(r.qif_total, r.qif_total_in_range)};
+  }
+  std::string check = "Check: " + Count(r.NeedingALook()) + " of " + Count(r.LookedAt()) +
+                      " records need a look (listed in errfile.txt)";
+  std::string sides = r.export_read
+                          ? "Export: " + Count(r.export_transactions) + " transactions, total " +
+                                Total(r.export_total, r.export_total_in_range)
+                          : std::string("Export: not read again (it cannot be read twice)");
+  return {check, sides + "   " + QifSide(r)};
+}
+
+std::string ErrfileSection(const ReconcileResult& r) {
+  if (r.Reconciled()) return "";
+  std::string section;
+  auto line = [&section](const std::string& text) {
+    section += text;
+    section += "\r\n";
+  };
+  line("The following records need a look");
+  if (r.qif_header_missing) {
+    line(std::string(kIndent) + "QIF file" + kSeparator + "no !Type: line at its start");
+  }
+  if (!r.qif_total_in_range) {
+    line(std::string(kIndent) + "QIF file" + kSeparator + "its total is out of range");
+  }
+  if (r.export_read && !r.export_total_in_range) {
+    line(std::string(kIndent) + "export" + kSeparator + "its total is out of range");
+  }
+  for (const RecordToCheck& e : r.records) {
+    line(kIndent + ("QIF record " + Count(e.number)) + kSeparator +
+         Shown(e.date_line, "(no D line)") + kSeparator + Shown(e.payee_line, "(no P line)") +
+         kSeparator + e.what);
+  }
+  int64_t unlisted = r.records_to_check - static_cast<int64_t>(r.records.size());
+  if (unlisted > 0) {
+    line(kIndent + ("... and " + Count(unlisted)) +
+         " more records of the QIF file that need a look, not listed");
+  }
+  for (const MissingTransaction& e : r.missing) {
+    line(kIndent + ("export line " + Count(e.line)) + kSeparator +
+         std::string(e.date_field.view()) + kSeparator + std::string(e.payee_field.view()) +
+         kSeparator + (e.amount_reads ? FormatAmount(e.cents) : "(amount unreadable)") +
+         kSeparator + "no record in the QIF file");
+  }
+  unlisted = r.missing_transactions - static_cast<int64_t>(r.missing.size());
+  if (unlisted > 0) {
+    line(kIndent + ("... and " + Count(unlisted)) +
+         " more transactions of the export without a record, not listed");
+  }
+  line("");
+  line("");
+  return section;
+}
+
+}  // namespace ledgrix

@@ -1,0 +1,514 @@
+// The reconciliation of a QIF file against its export: the shipped examples, exports that the
+// conversion gets wrong (the QIF file made by the real conversion in memory), each check of a
+// record, the header lines of the import-ready form, the export's line rules, the caps of the
+// lists, and an export that cannot be read twice. Every expected count, total and report line
+// is worked out by hand from the export and the QIF lines, as the comments show.
+#include "reconcile/reconcile.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/support/harness.h"
+
+namespace ledgrix::testing {
+namespace {
+
+const std::string kExamples = std::string(LEDGRIX_SOURCE_DIR) + "/examples";
+
+/// Hands out its bytes at most `step` at a time, so that lines and line ends fall across reads.
+class DripSource : public ByteSource {
+ public:
+  DripSource(std::string_view bytes, size_t step) : bytes_(bytes), step_(step) {}
+  size_t Read(unsigned char* buffer, size_t capacity) override {
+    size_t n = std::min({capacity, step_, bytes_.size() - pos_});
+    std::copy_n(bytes_.data() + pos_, n, buffer);
+    pos_ += n;
+    return n;
+  }
+
+ private:
+  std::string_view bytes_;
+  size_t step_;
+  size_t pos_ = 0;
+};
+
+ReconcileResult ReconcileBoth(std::string_view export_bytes, std::string_view qif,
+                              ReconcileOptions opts = {}) {
+  MemorySource exported(export_bytes);
+  MemorySource written(qif);
+  return Reconcile(&exported, &written, opts);
+}
+
+/// The QIF file alone, as after an input that cannot be read twice.
+ReconcileResult RunQifOnly(std::string_view qif, ReconcileOptions opts = {}) {
+  MemorySource written(qif);
+  return Reconcile(nullptr, &written, opts);
+}
+
+/// The console lines, each followed by "\n".
+std::string Console(const ReconcileResult& result) {
+  std::string all;
+  for (const std::string& line : ConsoleLines(result)) all += line + "\n";
+  return all;
+}
+
+/// The errfile.txt section: the heading, the entries with their five-space indent, two empty
+/// lines.
+std::string Section(const std::vector<std::string>& entries) {
+  std::vector<std::string> lines = {"The following records need a look"};
+  for (const std::string& entry : entries) lines.push_back("     " + entry);
+  lines.push_back("");
+  lines.push_back("");
+  return Lines(lines);
+}
+
+/// The record lines of one QIF record, its ^ line added.
+std::string Record(std::vector<std::string> lines) {
+  lines.push_back("^");
+  return Lines(lines);
+}
+
+TEST(Reconcile, ShippedExamples) {
+  struct Case {
+    const char* name;
+    const char* folder;
+    const char* console;
+    std::vector<std::string> entries;  ///< empty: nothing in errfile.txt
+  };
+  const std::vector<Case> cases = {
+      // Deposit minus payment of each transaction line: -25.50 (line 2), +100.00 (lines 6 and
+      // 7, one split transaction), -30.00, -80.00, -20.00: -55.50. The T lines say the same.
+      {"line layout: every transaction has its record",
+       "line-mode",
+       "Reconciled: 5 of 5 transactions, total -55.50\n",
+       {}},
+      // Lines 3, 8, 10, 11 and 16 are transactions: -50.00, -20.00, -5.00, -100.00, -12.00,
+      // -187.00. The Cafe line 10 came right after a category line and was only logged, so the
+      // QIF file has four records and -182.00.
+      {"stream layout: the Cafe transaction was only logged",
+       "stream-mode",
+       "Check: 1 of 5 records need a look (listed in errfile.txt)\n"
+       "Export: 5 transactions, total -187.00   QIF file: 4 records, total -182.00\n",
+       {R"(export line 10 | "1/6/1994" | "Cafe" | -5.00 | no record in the QIF file)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = kExamples + "/" + c.folder;
+    const std::string exported = ReadFile(folder + "/export.txt");
+    const std::string qif = ReadFile(folder + "/export.qif");
+    ReconcileResult result = ReconcileBoth(exported, qif);
+    EXPECT_TRUE(SameBytes(c.console, Console(result)));
+    EXPECT_TRUE(SameBytes(c.entries.empty() ? "" : Section(c.entries), ErrfileSection(result)));
+    EXPECT_EQ(ReconcileExitStatus(result), c.entries.empty() ? 0 : kExitDataError);
+
+    // The same bytes a few at a time: lines and their CR LF fall across reads.
+    for (size_t step : {1, 2, 7}) {
+      DripSource exported_drip(exported, step);
+      DripSource qif_drip(qif, step);
+      ReconcileResult dripped = Reconcile(&exported_drip, &qif_drip, {});
+      EXPECT_EQ(Console(dripped), Console(result)) << "read " << step << " bytes at a time";
+      EXPECT_EQ(ErrfileSection(dripped), ErrfileSection(result));
+    }
+  }
+}
+
+TEST(Reconcile, ExportsTheConversionGetsWrong) {
+  struct Case {
+    const char* name;
+    std::string input;
+    Options options;
+    const char* console;
+    std::vector<std::string> entries;
+  };
+  const std::string long_payee(220, 'P');
+  const std::vector<Case> cases = {
+      // The payee reader stops at the first quote inside the payee: the category and the split
+      // come from the rest of the field, and "Jr""" is no amount. T is right, so the totals
+      // agree (-1234.56 - 10.00).
+      {"quotes inside a payee",
+       Lines({"first", R"("1/5/1994","",1234.56,"","Smith, John ""Jr""",-1234.56,"Food")",
+              R"("1/6/1994","",10.00,"","Plain",-10.00,"Food")"}),
+       {},
+       "Check: 1 of 2 records need a look (listed in errfile.txt)\n"
+       "Export: 2 transactions, total -1244.56   QIF file: 2 records, total -1244.56\n",
+       {R"(QIF record 1 | D1/ 5/94 | PSmith, John  | $ amount is not a number: "$Jr"""")"}},
+      // 24 characters before the payee, 220 in it, then `",-12.00,"Food"`: the category's
+      // closing quote is character 259, so the conversion's 255 characters end inside it.
+      {"a transaction line cut at 255 characters",
+       Lines({"first", R"("1/5/1994","",12.00,"",")" + long_payee + R"(",-12.00,"Food")",
+              R"("1/6/1994","",10.00,"","Plain",-10.00,"Food")"}),
+       {},
+       "Check: 1 of 2 records need a look (listed in errfile.txt)\n"
+       "Export: 2 transactions, total -22.00   QIF file: 2 records, total -22.00\n",
+       {"QIF record 1 | D1/ 5/94 | P" + long_payee +
+        " | export line 2 is longer than 255 characters and is cut inside its fields"}},
+      // Read as the stream layout, each line is taken at the stream layout's fixed steps: the T
+      // lines -.50 and 00.00 match neither -25.50 nor +100.00, and no indented line gives an L
+      // line. The two 1/5/1994 lines are one transaction: 2 transactions, +74.50.
+      {"a line-layout export converted as the stream layout",
+       Lines({"first line", R"("12/31/1993","",25.50,1001,"Grocer Inc",-25.50,"Food")",
+              R"("1/5/1994",100.00,"","","Acme Payroll",60.00,"Salary")",
+              R"("1/5/1994",100.00,"","","Acme Payroll",40.00,"Bonus")"}),
+       {.line_mode = false},
+       "Check: 4 of 4 records need a look (listed in errfile.txt)\n"
+       "Export: 2 transactions, total +74.50   QIF file: 2 records, total -0.50\n",
+       {R"(QIF record 1 | D12/31/93 | Procer Inc",-25.50,"Foo | no L line; )"
+        "matches no transaction of the export by date and amount",
+        R"(QIF record 2 | D1/ 5/94 | Pyroll",40.00,"Bonu | no L line; )"
+        "matches no transaction of the export by date and amount",
+        R"(export line 2 | "12/31/1993" | "Grocer Inc" | -25.50 | no record in the QIF file)",
+        R"(export line 3 | "1/5/1994" | "Acme Payroll" | +100.00 | no record in the QIF file)"}},
+      // The categories of the export add up to 90.00 of 100.00; the converter writes them as
+      // they are.
+      {"a split whose amounts do not add up in the export",
+       Lines({"first", R"("1/5/1994",100.00,"","","Pay",60.00,"Salary")",
+              R"("1/5/1994",100.00,"","","Pay",30.00,"Bonus")"}),
+       {},
+       "Check: 1 of 1 records need a look (listed in errfile.txt)\n"
+       "Export: 1 transactions, total +100.00   QIF file: 1 records, total +100.00\n",
+       {"QIF record 1 | D1/ 5/94 | PPay | split amounts add up to +90.00, not +100.00"}},
+      // The conversion stops at the byte 26; the reconciliation reads on and counts line 4.
+      {"a byte 26 in the middle",
+       Lines({"first", R"("1/5/1994","",12.00,"","A",-12.00,"Food")",
+              "\"1/6/1994\",\"\",10.00,\"\",\"B\",-10.00,\"Food\"\x1a",
+              R"("1/7/1994","",11.00,"","C",-11.00,"Food")"}),
+       {},
+       "Check: 1 of 3 records need a look (listed in errfile.txt)\n"
+       "Export: 3 transactions, total -33.00   QIF file: 2 records, total -22.00\n",
+       {R"(export line 4 | "1/7/1994" | "C" | -11.00 | no record in the QIF file)"}},
+      // The amount reader runs on to the next space, across the line end: the T line ends
+      // with CR LF and a space, which QIF readers see as a line " " of its own, and the
+      // category line is taken as the number and payee. -10.00 and -11.00 on both sides.
+      {"a stream-layout header with no comma before its line end",
+       Lines({"first", R"("1/5/1994", "", 10.00)", R"(            10.00, "Food", "E")",
+              R"(     "memo")", "", R"("1/7/1994", "", 11.00 ,"", "Deli",)",
+              R"(            11.00, "Dining", "E")", "     "}),
+       {.line_mode = false},
+       "Check: 1 of 2 records need a look (listed in errfile.txt)\n"
+       "Export: 2 transactions, total -21.00   QIF file: 2 records, total -21.00\n",
+       {R"(QIF record 1 | D1/ 5/94 | P      10.00, "Food", " | no L line; )"
+        R"(line that is no QIF field: " ")"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Converted converted = ConvertInMemory(c.input, c.options);
+    ReconcileOptions opts;
+    opts.splits_bypassed = c.options.bypass_splits;
+    ReconcileResult result = ReconcileBoth(c.input, converted.out, opts);
+    EXPECT_TRUE(SameBytes(c.console, Console(result)));
+    EXPECT_TRUE(SameBytes(Section(c.entries), ErrfileSection(result)));
+    EXPECT_EQ(ReconcileExitStatus(result), kExitDataError);
+  }
+}
+
+TEST(Reconcile, ChecksOfEachRecord) {
+  struct Case {
+    const char* name;
+    ReconcileOptions opts;
+    std::string qif;
+    const char* what;  ///< what the record needs a look for; empty: nothing
+  };
+  const ReconcileOptions defaults;
+  const ReconcileOptions bypassed{.splits_bypassed = true};
+  const ReconcileOptions import_ready{.import_ready = true};
+  const std::string header = Lines({"!Type:Bank"});
+  const std::vector<Case> cases = {
+      {"a whole record", defaults,
+       Record(
+           {"D12/31/93", "T-25.50", "N1001", "C*", "LFood", "PGrocer", "A12 Main St", "MWeekly"}),
+       ""},
+      {"a space-led day, a four-digit year, zero-led month and day, an amount without decimals",
+       defaults,
+       Record({"D1/ 5/94", "T100", "LA", "P"}) + Record({"D12/31/1993", "T-.5", "LA", "P"}) +
+           Record({"D01/05/94", "T5.", "LA", "P"}),
+       ""},
+      {"the default form: one space after T and $ amounts", defaults,
+       Record(
+           {"D1/ 8/94", "T-100.00 ", "LHousehold", "SHousehold", "$-60.00 ", "SAuto", "$-40.00"}),
+       ""},
+      {"the default form: two spaces are too many", defaults,
+       Record({"D1/ 8/94", "T-100.00  ", "LHousehold"}),
+       R"(T amount is not a number with at most two decimals: "T-100.00  ")"},
+      {"the import-ready form: no space after a T amount", import_ready,
+       header + Record({"D1/ 8/1994", "T-100.00 ", "LHousehold"}),
+       R"(T amount is not a number with at most two decimals: "T-100.00 ")"},
+      {"three decimals", defaults, Record({"D1/ 8/94", "T-1.005", "LA"}),
+       R"(T amount is not a number with at most two decimals: "T-1.005")"},
+      {"no D line, no T line", defaults, Record({"LA"}), "no D line; no T line"},
+      {"a month 13", defaults, Record({"D13/ 1/94", "T1.00", "LA"}),
+       R"(D line is not a date: "D13/ 1/94")"},
+      {"a three-digit year", defaults, Record({"D1/ 1/994", "T1.00", "LA"}),
+       R"(D line is not a date: "D1/ 1/994")"},
+      {"two D and two T lines", defaults, Record({"D1/ 1/94", "T1.00", "D1/ 2/94", "T2.00", "LA"}),
+       "more than one D line; more than one T line"},
+      {"a $ amount that is no number", defaults,
+       Record({"D1/ 1/94", "T1.00", "LA", "SA", "$Jr\"\"\""}),
+       R"($ amount is not a number: "$Jr"""")"},
+      {"split amounts that miss the total by a cent", defaults,
+       Record({"D1/ 1/94", "T-1.00", "LA", "SA", "$-0.50", "SB", "$-0.49"}),
+       "split amounts add up to -0.99, not -1.00"},
+      {"an S line without its $ line", defaults,
+       Record({"D1/ 1/94", "T-1.00", "LA", "SA", "$-1.00", "SB"}), "2 S lines but 1 $ lines"},
+      {"no L line", defaults, Record({"D1/ 1/94", "T-1.00", "PShop"}), "no L line"},
+      {"an empty L line", defaults, Record({"D1/ 1/94", "T-1.00", "L"}), "empty L line"},
+      {"no L line with splits bypassed", bypassed, Record({"D1/ 1/94", "T-1.00", "PShop"}), ""},
+      {"a line that is no field: the empty line", defaults, Record({"D1/ 1/94", "T1.00", "LA", ""}),
+       R"(line that is no QIF field: "")"},
+      {"a type line in the default form", defaults, header + Record({"D1/ 1/94", "T1.00", "LA"}),
+       R"(line that is no QIF field: "!Type:Bank")"},
+      {"a line end inside a memo: a reader sees a D line and a line of its own", defaults,
+       Record({"D1/ 1/94", "T1.00", "LA", "MDeposit slip 1\nDeposit slip 2", "Mx\ry"}),
+       R"(more than one D line; line that is no QIF field: "y")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReconcileResult result = RunQifOnly(c.qif, c.opts);
+    if (*c.what == '\0') {
+      EXPECT_TRUE(result.Reconciled());
+      EXPECT_TRUE(result.records.empty());
+      continue;
+    }
+    ASSERT_EQ(result.records.size(), 1u);
+    EXPECT_EQ(result.records[0].number, 1);
+    EXPECT_EQ(result.records[0].what, c.what);
+    EXPECT_FALSE(result.Reconciled());
+  }
+}
+
+TEST(Reconcile, ImportReadyHeader) {
+  // The export of the line-layout example with four-digit years written by the import-ready
+  // form: its records after the account block and the type line.
+  const std::string exported =
+      Lines({"first line", R"("12/31/1993","",25.50,1001,"Grocer Inc",-25.50,"Food")",
+             R"("1/5/1994",100.00,"","","Acme Payroll",60.00,"Salary")",
+             R"("1/5/1994",100.00,"","","Acme Payroll",40.00,"Bonus")"});
+  const std::string records =
+      Record({"D12/31/1993", "T-25.50", "N1001", "C*", "LFood", "PGrocer Inc"}) +
+      Record({"D1/ 5/1994", "T100.00", "C*", "LSalary", "SSalary", "$60.00", "SBonus", "$40.00",
+              "PAcme Payroll"});
+  const ReconcileOptions import_ready{.import_ready = true};
+
+  struct Case {
+    const char* name;
+    std::string qif;
+    const char* console;
+    std::vector<std::string> entries;
+  };
+  const std::vector<Case> cases = {
+      {"type line only",
+       Lines({"!Type:Bank"}) + records,
+       "Reconciled: 2 of 2 transactions, total +74.50\n",
+       {}},
+      {"account block and type line",
+       Lines({"!Account", "NChecking", "TBank", "^", "!Type:Bank"}) + records,
+       "Reconciled: 2 of 2 transactions, total +74.50\n",
+       {}},
+      {"no type line: the records are still counted",
+       records,
+       "Check: 0 of 2 records need a look (listed in errfile.txt)\n"
+       "Export: 2 transactions, total +74.50   QIF file: 2 records, total +74.50\n",
+       {"QIF file | no !Type: line at its start"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReconcileResult result = ReconcileBoth(exported, c.qif, import_ready);
+    EXPECT_TRUE(SameBytes(c.console, Console(result)));
+    EXPECT_TRUE(SameBytes(c.entries.empty() ? "" : Section(c.entries), ErrfileSection(result)));
+  }
+}
+
+TEST(Reconcile, LinesOfTheExport) {
+  // Two transactions of the line layout and their records, to be told apart by what surrounds
+  // them.
+  const std::string a = R"("1/5/1994","",12.00,"","Shop",-12.00,"Food")";
+  const std::string b = R"("1/7/1994","",10.00,"","Deli",-10.00,"Dining")";
+  const std::string record_a = Record({"D1/ 5/94", "T-12.00", "LFood", "PShop"});
+  const std::string both = record_a + Record({"D1/ 7/94", "T-10.00", "LDining", "PDeli"});
+  const std::string split_a = R"("1/6/1994",30.00,"","","Pay",20.00,"Salary")";
+  const std::string split_b = R"("1/6/1994",30.00,"","","Pay",10.00,"Bonus")";
+  const std::string split =
+      Record({"D1/ 6/94", "T30.00", "LSalary", "SSalary", "$20.00", "SBonus", "$10.00", "PPay"});
+  const std::string key_only = R"("1/5/1994", "", 3.00 ,"", "Cafe",)";
+  const std::string cafe = Record({"D1/ 5/94", "T-3.00 ", "PCafe", "LDining"});
+  // 223 characters after the category: the line is cut, but not inside its fields.
+  const std::string tail = ",\"" + std::string(220, 'x') + "\"";
+
+  struct Case {
+    const char* name;
+    std::string exported;
+    std::string qif;
+    const char* console;
+  };
+  const std::vector<Case> cases = {
+      {"LF line ends throughout", "first\n" + a + "\n" + b + "\n", both,
+       "Reconciled: 2 of 2 transactions, total -22.00\n"},
+      {"in a CR LF file a bare 10 is inside its line", "first\r\n" + a + "\n" + b + "\r\n",
+       record_a, "Reconciled: 1 of 1 transactions, total -12.00\n"},
+      {"a 13 alone ends a line", "first\r" + a + "\r" + b + "\r\n", both,
+       "Reconciled: 2 of 2 transactions, total -22.00\n"},
+      {"a last line without its line end", Lines({"first", a}) + b, both,
+       "Reconciled: 2 of 2 transactions, total -22.00\n"},
+      {"split lines count once, with address, empty and memo lines between them",
+       Lines({"first", split_a, R"("","","","","12 Main St")", "",
+              R"("","","","","","","","","memo")", split_b}),
+       split, "Reconciled: 1 of 1 transactions, total +30.00\n"},
+      {"two stream-layout header lines alike are two transactions",
+       Lines({"first", key_only, R"(            3.00, "Dining", "E")", "     ", key_only,
+              R"(            3.00, "Dining", "E")", "     "}),
+       cafe + cafe, "Reconciled: 2 of 2 transactions, total -6.00\n"},
+      {"a line cut after its seventh field", Lines({"first", a + tail}), record_a,
+       "Reconciled: 1 of 1 transactions, total -12.00\n"},
+      {"lines longer than the bytes kept of them",
+       Lines({"first", a + std::string(3000, ' '), b + "," + std::string(3000, 'x')}), both,
+       "Reconciled: 2 of 2 transactions, total -22.00\n"},
+      {"lines that are no transactions",
+       Lines({"\"\"", "\"12/31/1993", "\" / \",\"\",1.00", "\"x1/5/1994\",\"\",1.00",
+              "\"Opening balance\"", " \"1/5/1994\",\"\",1.00"}),
+       "", "Reconciled: 0 of 0 transactions, total 0.00\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReconcileResult result = ReconcileBoth(c.exported, c.qif);
+    EXPECT_TRUE(SameBytes(c.console, Console(result))) << ErrfileSection(result);
+    DripSource exported_drip(c.exported, 7);
+    MemorySource qif(c.qif);
+    EXPECT_EQ(Console(Reconcile(&exported_drip, &qif, {})), c.console) << "7 bytes at a time";
+  }
+}
+
+TEST(Reconcile, TheFirstLineCountsToo) {
+  // An export without its title line: the conversion skips the first line whatever it is, and
+  // that transaction is lost.
+  const std::string exported = Lines({R"("1/5/1994","",12.00,"","Shop",-12.00,"Food")",
+                                      R"("1/6/1994","",10.00,"","Plain",-10.00,"Food")"});
+  ReconcileResult result = ReconcileBoth(exported, ConvertInMemory(exported, {}).out);
+  EXPECT_TRUE(
+      SameBytes("Check: 1 of 2 records need a look (listed in errfile.txt)\n"
+                "Export: 2 transactions, total -22.00   QIF file: 1 records, total -10.00\n",
+                Console(result)));
+  EXPECT_TRUE(SameBytes(
+      Section({R"(export line 1 | "1/5/1994" | "Shop" | -12.00 | no record in the QIF file)"}),
+      ErrfileSection(result)));
+}
+
+TEST(Reconcile, MatchingStaysInStep) {
+  // Ten transactions on days 1 to 10 of January 1994, day d paying d dollars. The QIF file
+  // lacks day 3, has an extra record after day 6, and gives day 8 a wrong amount.
+  std::vector<std::string> export_lines = {"first"};
+  std::string qif;
+  for (int d = 1; d <= 10; ++d) {
+    std::string day = std::to_string(d);
+    export_lines.push_back("\"1/" + day + "/1994\",\"\"," + day + ".00,\"\",\"Day " + day + "\",-" +
+                           day + ".00,\"Cat\"");
+    if (d == 3) continue;
+    std::string date = "D1/" + std::string(d < 10 ? " " : "") + day + "/94";
+    qif += Record({date, "T-" + std::string(d == 8 ? "80" : day) + ".00", "LCat", "PDay " + day});
+    if (d == 6) qif += Record({"D1/ 6/94", "T-99.00", "LCat", "PForged"});
+  }
+  ReconcileResult result = ReconcileBoth(Lines(export_lines), qif);
+  // Export: -(1 + ... + 10) = -55.00. QIF: -55.00 + 3.00 - 99.00 - 80.00 + 8.00 = -223.00.
+  // Ten records and the two transactions without one have been looked at.
+  EXPECT_TRUE(
+      SameBytes("Check: 4 of 12 records need a look (listed in errfile.txt)\n"
+                "Export: 10 transactions, total -55.00   "
+                "QIF file: 10 records, total -223.00\n",
+                Console(result)));
+  const char* unmatched = "matches no transaction of the export by date and amount";
+  EXPECT_TRUE(SameBytes(
+      Section({std::string("QIF record 6 | D1/ 6/94 | PForged | ") + unmatched,
+               std::string("QIF record 8 | D1/ 8/94 | PDay 8 | ") + unmatched,
+               R"(export line 4 | "1/3/1994" | "Day 3" | -3.00 | no record in the QIF file)",
+               R"(export line 9 | "1/8/1994" | "Day 8" | -8.00 | no record in the QIF file)"}),
+      ErrfileSection(result)));
+}
+
+TEST(Reconcile, ListsAreCapped) {
+  // 1,100 transactions and 1,100 records whose T lines read as no amount: every record and
+  // every transaction needs a look, and each list keeps its first 1,000.
+  std::vector<std::string> export_lines = {"first"};
+  std::string qif;
+  for (int k = 0; k < 1100; ++k) {
+    // Days that alternate, so that no line repeats the one before it.
+    export_lines.push_back(k % 2 == 0 ? R"("1/5/1994","",1.00,"","Shop",-1.00,"Food")"
+                                      : R"("1/6/1994","",1.00,"","Shop",-1.00,"Food")");
+    qif += Record({"D1/ 5/94", "Tx", "LFood"});
+  }
+  ReconcileResult result = ReconcileBoth(Lines(export_lines), qif);
+  EXPECT_EQ(result.records.size(), 1000u);
+  EXPECT_EQ(result.missing.size(), 1000u);
+  EXPECT_TRUE(
+      SameBytes("Check: 2200 of 2200 records need a look (listed in errfile.txt)\n"
+                "Export: 1100 transactions, total -1100.00   "
+                "QIF file: 1100 records, total 0.00\n",
+                Console(result)));
+  const std::string section = ErrfileSection(result);
+  EXPECT_NE(section.find("     QIF record 1000 | D1/ 5/94 | (no P line) | T amount is not a "
+                         "number with at most two decimals: \"Tx\"; matches no transaction of "
+                         "the export by date and amount\r\n"
+                         "     ... and 100 more records of the QIF file that need a look, "
+                         "not listed\r\n"
+                         "     export line 2 | "),
+            std::string::npos);
+  const std::string end =
+      "     export line 1001 | \"1/6/1994\" | \"Shop\" | -1.00 | no record in the QIF file\r\n"
+      "     ... and 100 more transactions of the export without a record, not listed\r\n"
+      "\r\n\r\n";
+  ASSERT_GE(section.size(), end.size());
+  EXPECT_TRUE(SameBytes(end, section.substr(section.size() - end.size())));
+}
+
+TEST(Reconcile, ExportThatCannotBeReadTwice) {
+  const std::string qif = ReadFile(kExamples + "/stream-mode/export.qif");
+  ReconcileResult result = RunQifOnly(qif);
+  EXPECT_TRUE(
+      SameBytes("Reconciled on the QIF side only: 4 records, total -182.00 "
+                "(the export cannot be read twice)\n",
+                Console(result)));
+  EXPECT_EQ(ErrfileSection(result), "");
+  EXPECT_EQ(ReconcileExitStatus(result), 0);
+
+  ReconcileResult damaged = RunQifOnly(qif + Record({"D1/10/94", "T-1.00"}));
+  EXPECT_TRUE(
+      SameBytes("Check: 1 of 5 records need a look (listed in errfile.txt)\n"
+                "Export: not read again (it cannot be read twice)   "
+                "QIF file: 5 records, total -183.00\n",
+                Console(damaged)));
+  EXPECT_TRUE(SameBytes(Section({"QIF record 5 | D1/10/94 | (no P line) | no L line"}),
+                        ErrfileSection(damaged)));
+  EXPECT_EQ(ReconcileExitStatus(damaged), kExitDataError);
+}
+
+TEST(Reconcile, RecordNotClosedAtTheEnd) {
+  // A QIF file cut short inside its second record: the rest is listed, not counted.
+  const std::string exported = Lines({"first", R"("1/5/1994","",12.00,"","Shop",-12.00,"Food")",
+                                      R"("1/6/1994","",10.00,"","Plain",-10.00,"Food")"});
+  const std::string qif =
+      Record({"D1/ 5/94", "T-12.00", "LFood", "PShop"}) + Lines({"D1/ 6/94", "T-10.00"});
+  ReconcileResult result = ReconcileBoth(exported, qif);
+  EXPECT_TRUE(
+      SameBytes("Check: 2 of 3 records need a look (listed in errfile.txt)\n"
+                "Export: 2 transactions, total -22.00   QIF file: 1 records, total -12.00\n",
+                Console(result)));
+  EXPECT_TRUE(SameBytes(
+      Section({"QIF record 2 | D1/ 6/94 | (no P line) | no ^ line ends it; no L line",
+               R"(export line 3 | "1/6/1994" | "Plain" | -10.00 | no record in the QIF file)"}),
+      ErrfileSection(result)));
+}
+
+TEST(Reconcile, AmountsInTheReport) {
+  struct Case {
+    int64_t cents;
+    const char* text;
+  };
+  const std::vector<Case> cases = {{-123450, "-1234.50"},
+                                   {5, "+0.05"},
+                                   {0, "0.00"},
+                                   {100, "+1.00"},
+                                   {INT64_MIN, "-92233720368547758.08"}};
+  for (const Case& c : cases) EXPECT_EQ(FormatAmount(c.cents), c.text) << c.cents;
+}
+
+}  // namespace
+}  // namespace ledgrix::testing
