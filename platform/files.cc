@@ -296,6 +296,20 @@ InputFile OpenInputFile(const std::string& name) {
   return file;
 }
 
+std::unique_ptr<ByteSource> ReopenRegularFile(const std::string& name, Channel channel) {
+  int fd;
+  do {
+    fd = ::open(name.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<FileSource>(fd, channel, name);
+}
+
 OutputFiles CreateOutputFiles(const FileId& input, const std::string& output,
                               const std::string& error_log) {
   Descriptor out, log;

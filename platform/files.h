@@ -55,6 +55,11 @@ struct InputFile {
 /// Opens an existing file for reading (not a directory). Throws RunFailure with kInFile.
 InputFile OpenInputFile(const std::string& name);
 
+/// Opens a file once more for reading when it is a regular file, which reads the same again;
+/// null for anything else (a pipe, a device) or when it cannot be opened. Failures of its
+/// reads carry `channel`.
+std::unique_ptr<ByteSource> ReopenRegularFile(const std::string& name, Channel channel);
+
 /// The output and the log of a run, open and emptied.
 struct OutputFiles {
   std::unique_ptr<ByteSink> output;

@@ -7,11 +7,13 @@
 #include <new>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "input/layout_guess.h"
 #include "platform/charset.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
+#include "reconcile/reconcile.h"
 #include "run/conversion.h"
 #include "run/options.h"
 
@@ -216,6 +218,27 @@ void WriteLines(std::span<const char* const> lines) {
 
 const char* LayoutName(bool line_mode) { return line_mode ? "line" : "stream"; }
 
+// Reads the QIF file and the export once more with the reconciliation's own readers; its
+// section goes to the end of errfile.txt, its console lines into `lines`. Gives the status.
+int ReconcileRun(Conversion& run, const RunPlan& plan, std::vector<std::string>& lines) {
+  std::unique_ptr<ByteSource> qif = ReopenRegularFile(plan.output, Channel::kOutFile);
+  if (!qif) {
+    lines.push_back("Not reconciled: the QIF file " + Quoted(plan.output) +
+                    " cannot be read again");
+    return kExitNormal;
+  }
+  std::unique_ptr<ByteSource> input = ReopenRegularFile(plan.input, Channel::kInFile);
+  ReconcileOptions options;
+  options.splits_bypassed = run.state.BypassSplits;
+  options.import_ready = run.state.ImportReady;
+  ReconcileResult result = Reconcile(input.get(), qif.get(), options);
+  qif->Close();
+  if (input) input->Close();
+  run.log.PutRaw(ErrfileSection(result));
+  for (const std::string& line : ConsoleLines(result)) lines.push_back(line);
+  return ReconcileExitStatus(result);
+}
+
 // The end of a run without questions, in place of the two total lines.
 void WriteSummary(Conversion& run, const RunPlan& plan, const Totals& totals) {
   std::string text;
@@ -322,6 +345,11 @@ int ConversionRun(int argc, char** argv) {
     Totals totals = ConvertExport(run);
     run.in.Close();
     run.out.Close();
+    // A run without questions is checked for scripts that cannot look; --reconcile asks for it.
+    bool reconcile = !plan.asks || plan.options.reconcile;
+    std::vector<std::string> reconciled;
+    status = kExitNormal;
+    if (reconcile) status = ReconcileRun(run, plan, reconciled);
     run.log.Close();
     if (!plan.asks) {
       WriteSummary(run, plan, totals);
@@ -329,7 +357,8 @@ int ConversionRun(int argc, char** argv) {
       run.console.WriteLine(std::to_string(totals.unmapped_bytes) + " bytes not in " +
                             plan.options.charset + " were written as U+FFFD");
     }
-    return kExitNormal;
+    for (const std::string& line : reconciled) run.console.WriteLine(line);
+    return status;
   } catch (const FilesNotDistinct&) {
     // Found only once the files were open, before either was emptied.
     RestoreTerminal();
