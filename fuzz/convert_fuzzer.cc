@@ -4,13 +4,17 @@
 // The first byte chooses the options: bit 0 line mode, bit 1 MYM 10.0 dates, bit 2 bypassed
 // splits. When bit 3 is set the same export is converted once more with buffers of 1 to 8
 // bytes (bits 4 to 6, plus one) and every channel must come out the same, since the buffer
-// size changes no result. The rest of the bytes is the export.
+// size changes no result. When bit 7 is set and every 13 of the export stands right before a
+// 10 and every 10 right after a 13, its LF-only copy (each 13 10 written as 10) is converted
+// too and must come out the same. The rest of the bytes is the export.
 //
 // What must hold for every input:
 // - the run ends (libFuzzer's -timeout catches a loop);
+// - the output is a sequence of lines, each ended by 13 10, with no other 13 or 10: no line
+//   holds a line end of its own;
 // - no output line holds more than 256 bytes before its 13 10, and in line mode only a T
 //   line may hold 256;
-// - the output is empty or ends with 13 10;
+// - in both layouts the number of ^ lines is the console's transaction total;
 // - line mode: the output is a sequence of whole records, each D, T, an optional N, C*, L,
 //   further L, S and $ lines, then P, the A lines, the M lines and ^; the number of records
 //   is the console's transaction total;
@@ -157,6 +161,59 @@ int64_t TransactionTotal(const std::string& console) {
   return std::stoll(console.substr(start + 4, at - start - 4));
 }
 
+// Whether the export's line ends are all 13 10: then an LF-only copy reads the same.
+bool AllLineEndsAreCrLf(std::string_view input) {
+  for (size_t i = 0; i < input.size(); ++i) {
+    if (input[i] == '\r' && (i + 1 == input.size() || input[i + 1] != '\n')) return false;
+    if (input[i] == '\n' && (i == 0 || input[i - 1] != '\r')) return false;
+  }
+  return true;
+}
+
+std::string LfOnlyCopy(std::string_view input) {
+  std::string copy;
+  for (char c : input) {
+    if (c != '\r') copy += c;
+  }
+  return copy;
+}
+
+constexpr std::string_view kEndMarkLine = "Conversion stopped at an end-of-file mark (byte 26): ";
+
+// The log with the number of bytes in its end-mark line taken out; `bytes` gets that number,
+// or -1 when there is no such line.
+std::string WithoutEndMarkCount(const std::string& log, int64_t& bytes) {
+  size_t at = log.rfind(kEndMarkLine);
+  bytes = -1;
+  if (at == std::string::npos) return log;
+  size_t from = at + kEndMarkLine.size();
+  size_t to = log.find(' ', from);
+  bytes = std::stoll(log.substr(from, to - from));
+  return log.substr(0, from) + log.substr(to);
+}
+
+// An LF-only copy must give the same files; only the count of bytes after an end mark is of
+// the copy's own bytes, fewer by the 13s left out behind the mark.
+void CheckLfOnlyCopy(std::string_view input, unsigned char options, const Written& written) {
+  // A full log's limit grows with the input's own bytes, which the copy has fewer of.
+  if (written.log.find(" log lines were left out: ") != std::string::npos) return;
+  Written copy = Convert(LfOnlyCopy(input), options, 1 << 16);
+  if (copy.out != written.out) Violation("an LF-only copy gives another output", "");
+  if (copy.console != written.console) Violation("an LF-only copy gives another console", "");
+  int64_t original_bytes, copy_bytes;
+  std::string original_log = WithoutEndMarkCount(written.log, original_bytes);
+  std::string copy_log = WithoutEndMarkCount(copy.log, copy_bytes);
+  if (copy_log != original_log) Violation("an LF-only copy gives another error log", copy.log);
+  if (original_bytes >= 0) {
+    std::string_view behind = input.substr(input.size() - static_cast<size_t>(original_bytes));
+    int64_t line_ends = 0;
+    for (char c : behind) line_ends += c == '\r';
+    if (copy_bytes != original_bytes - line_ends) {
+      Violation("an LF-only copy counts other bytes after its end mark", copy.log);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -170,8 +227,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view rest;
   std::vector<std::string_view> lines = SplitLines(written.out, rest);
   if (!rest.empty()) Violation("output does not end with 13 10", rest);
+  int64_t record_ends = 0;
   for (std::string_view line : lines) {
     if (line.size() > 256) Violation("line longer than 256 bytes", line);
+    if (line.find_first_of("\r\n") != std::string_view::npos) {
+      Violation("a line holds a 13 or a 10 of its own", line);
+    }
+    record_ends += line == "^";
+  }
+  if (record_ends != TransactionTotal(written.console)) {
+    Violation("the number of ^ lines differs from the transaction total", written.console);
   }
   if (line_mode) {
     int64_t records = CheckLineModeRecords(lines);
@@ -189,5 +254,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (again.log != written.log) Violation("error log depends on the buffer size", "");
     if (again.console != written.console) Violation("console depends on the buffer size", "");
   }
+  if ((options & 128) && AllLineEndsAreCrLf(input)) CheckLfOnlyCopy(input, options, written);
   return 0;
 }

@@ -30,8 +30,9 @@ struct Conversion {
 };
 
 /// From the skip of the input's first line to the release of the registries: the main loop
-/// of the chosen mode, the final flush, the two total lines and the report sections. The
-/// options in `run.state` must be set. Leaves the channels open.
+/// of the chosen mode, the final flush, the log lines on entries left out and on data behind
+/// an end mark, the two total lines and the report sections. The options in `run.state` must
+/// be set. Leaves the channels open.
 void ConvertExport(Conversion& run);
 
 }  // namespace ledgrix
