@@ -6,7 +6,9 @@
 // bytes (bits 4 to 6, plus one) and every channel must come out the same, since the buffer
 // size changes no result. When bit 7 is set and every 13 of the export stands right before a
 // 10 and every 10 right after a 13, its LF-only copy (each 13 10 written as 10) is converted
-// too and must come out the same. The rest of the bytes is the export.
+// too and must come out the same, but for the count of bytes after an end mark, which is of
+// the copy's own bytes, and for a log that reached its limit. The rest of the bytes is the
+// export.
 //
 // What must hold for every input:
 // - the run ends (libFuzzer's -timeout catches a loop);
@@ -178,39 +180,53 @@ std::string LfOnlyCopy(std::string_view input) {
   return copy;
 }
 
-constexpr std::string_view kEndMarkLine = "Conversion stopped at an end-of-file mark (byte 26): ";
+constexpr std::string_view kEndMarkHead = "Conversion stopped at an end-of-file mark (byte 26): ";
+constexpr std::string_view kEndMarkTail = " bytes after it were not read";
 
-// The log with the number of bytes in its end-mark line taken out; `bytes` gets that number,
-// or -1 when there is no such line.
+// The log with the number of its last end-mark line taken out (a line of that form which
+// only quotes the input may stand before it, never after); `bytes` gets the number, or -1
+// when the log has no such line.
 std::string WithoutEndMarkCount(const std::string& log, int64_t& bytes) {
-  size_t at = log.rfind(kEndMarkLine);
   bytes = -1;
-  if (at == std::string::npos) return log;
-  size_t from = at + kEndMarkLine.size();
-  size_t to = log.find(' ', from);
-  bytes = std::stoll(log.substr(from, to - from));
-  return log.substr(0, from) + log.substr(to);
+  std::string_view rest;
+  std::vector<std::string_view> lines = SplitLines(log, rest);
+  for (size_t i = lines.size(); i-- > 0;) {
+    std::string_view line = lines[i];
+    if (line.substr(0, kEndMarkHead.size()) != kEndMarkHead) continue;
+    std::string_view number = line.substr(kEndMarkHead.size());
+    size_t digits = 0;
+    while (digits < number.size() && number[digits] >= '0' && number[digits] <= '9') ++digits;
+    if (digits == 0 || digits > 18 || number.substr(digits) != kEndMarkTail) continue;
+    bytes = std::stoll(std::string(number.substr(0, digits)));
+    size_t from = static_cast<size_t>(number.data() - log.data());
+    return log.substr(0, from) + log.substr(from + digits);
+  }
+  return log;
 }
 
 // An LF-only copy must give the same files; only the count of bytes after an end mark is of
 // the copy's own bytes, fewer by the 13s left out behind the mark.
 void CheckLfOnlyCopy(std::string_view input, unsigned char options, const Written& written) {
   // A full log's limit grows with the input's own bytes, which the copy has fewer of.
-  if (written.log.find(" log lines were left out: ") != std::string::npos) return;
+  constexpr std::string_view kFull = " log lines were left out: ";
+  if (written.log.find(kFull) != std::string::npos) return;
   Written copy = Convert(LfOnlyCopy(input), options, 1 << 16);
+  if (copy.log.find(kFull) != std::string::npos) return;
   if (copy.out != written.out) Violation("an LF-only copy gives another output", "");
   if (copy.console != written.console) Violation("an LF-only copy gives another console", "");
+  if (copy.log == written.log) return;
   int64_t original_bytes, copy_bytes;
   std::string original_log = WithoutEndMarkCount(written.log, original_bytes);
   std::string copy_log = WithoutEndMarkCount(copy.log, copy_bytes);
-  if (copy_log != original_log) Violation("an LF-only copy gives another error log", copy.log);
-  if (original_bytes >= 0) {
-    std::string_view behind = input.substr(input.size() - static_cast<size_t>(original_bytes));
-    int64_t line_ends = 0;
-    for (char c : behind) line_ends += c == '\r';
-    if (copy_bytes != original_bytes - line_ends) {
-      Violation("an LF-only copy counts other bytes after its end mark", copy.log);
-    }
+  if (copy_log != original_log || original_bytes < 0 ||
+      original_bytes > static_cast<int64_t>(input.size())) {
+    Violation("an LF-only copy gives another error log", copy.log);
+  }
+  std::string_view behind = input.substr(input.size() - static_cast<size_t>(original_bytes));
+  int64_t line_ends = 0;
+  for (char c : behind) line_ends += c == '\r';
+  if (copy_bytes != original_bytes - line_ends) {
+    Violation("an LF-only copy counts other bytes after its end mark", copy.log);
   }
 }
 
