@@ -46,6 +46,11 @@ TEST(QifWriter, LineFormatTable) {
       {"and in a line cut at 255", "L", Repeat(250, 'a') + "\n\n\n\n\n",
        "L" + Repeat(250, 'a') + "    "},
       {"a text of line ends only", "M", "\r\n\n\r", "M    "},
+      {"a 10 as the last of five", "N", "1234\n", "N1234 "},
+      {"a 13 as the last of ten", "P", "abcdefghi\r", "Pabcdefghi "},
+      {"a 10 as the first of nine", "P", "\nbcdefghi", "P bcdefghi"},
+      {"other bytes below 14 stay as they are", "M", std::string("\t\x0b\x0c\x0e\0ab\x1a", 8),
+       std::string("M\t\x0b\x0c\x0e\0ab\x1a", 9)},
   };
   for (const Case& c : cases) {
     MemoryConversion m("");
