@@ -29,8 +29,10 @@ inline void LogLine(Conversion& run, const Text& line) { LogLine(run, line.view(
 /// to compose is counted as left out, and the caller need not compose it.
 bool LeaveOutEntry(Conversion& run, int64_t lines);
 
-/// After the main loop: when entries were left out, the line that says how many lines and
-/// at which limit. Not bounded itself.
+/// After the main loop: when entries were left out, the line "N log lines were left out:
+/// errfile.txt reached its limit of M bytes", N the lines of every entry left out and M the
+/// limit that refused the first of them (4 bytes per input byte passed then, plus 1,048,576).
+/// `LogBounded` must be false by then: the line is not bounded itself.
 void LogLeftOutLines(Conversion& run);
 
 }  // namespace ledgrix
