@@ -62,8 +62,11 @@ void ConvertCategory(Conversion& run) {
     WriteQifLine(run, "$", s.SplitAmount);
   }
   if (s.InSplits && s.BypassSplits) {
-    if (s.CategoryWritten) LogLine(run, "Allocation being bypassed, please adjust manually");
-    LogLine(run, s.RecordLine);
+    if (s.CategoryWritten) {
+      LogEntry(run, {"Allocation being bypassed, please adjust manually", s.RecordLine.view()});
+    } else {
+      LogLine(run, s.RecordLine);
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 // The free-text lines of a transaction: payee, memo and address.
 #include "convert/converters.h"
+#include "diagnostics/error_log.h"
 #include "output/qif_writer.h"
 
 namespace ledgrix {
@@ -8,6 +9,9 @@ namespace {
 // Line mode: where the text of a memo and of an address line begins, right after its prefix.
 constexpr int kMemoTextStart = 26;
 constexpr int kAddressTextStart = 14;
+// Line mode: the most address and memo lines, together, that one transaction holds. A
+// transaction of millions of them would otherwise hold them all until its flush.
+constexpr int64_t kMostHeldLines = 10000;
 
 // Stream mode: the rest of the line into TailText, past its line end.
 void TakeRestOfLine(Conversion& run) {
@@ -23,15 +27,21 @@ void WriteRestOfLine(Conversion& run, std::string_view code, int drop) {
 }
 
 // Line mode: holds `code` and RecordLine from `start` on, less its last character, as the
-// next entry of a held list.
-void HoldLine(Conversion& run, std::vector<Text>& held, int64_t& count, const char* code,
-              int start) {
+// next line of a held list; past the bound the line is left out, and the first one left out
+// says so in the log.
+void HoldLine(Conversion& run, HeldLines& held, const char* code, int start) {
   ConversionState& s = run.state;
   if (!s.CategoryWritten) return;
-  ++count;
-  if (static_cast<int64_t>(held.size()) < count) held.emplace_back();
-  held[count - 1] =
-      JoinText(Text(code), Substring(s.RecordLine, start, s.RecordLine.size() - start));
+  if (s.HeldAddress.Count() + s.HeldMemo.Count() >= kMostHeldLines) {
+    if (!s.HeldLinesFull) {
+      LogLine(run, JoinText(Text("More than 10000 address and memo lines in one transaction, the "
+                                 "rest left out: "),
+                            s.TxnKey));
+    }
+    s.HeldLinesFull = true;
+    return;
+  }
+  held.Add(code, Substring(s.RecordLine, start, s.RecordLine.size() - start).view());
 }
 
 }  // namespace
@@ -61,7 +71,7 @@ void HandleMemoLine(Conversion& run) {
     s.TxnDone = true;
     return;
   }
-  HoldLine(run, s.HeldMemo, s.MemoCount, "M", kMemoTextStart);
+  HoldLine(run, s.HeldMemo, "M", kMemoTextStart);
 }
 
 void HandleAddressLine(Conversion& run) {
@@ -71,7 +81,7 @@ void HandleAddressLine(Conversion& run) {
     WriteRestOfLine(run, "A", 1);
     return;
   }
-  HoldLine(run, s.HeldAddress, s.AddressCount, "A", kAddressTextStart);
+  HoldLine(run, s.HeldAddress, "A", kAddressTextStart);
 }
 
 }  // namespace ledgrix

@@ -1,15 +1,38 @@
 // The error log "errfile.txt": what the conversion could not convert cleanly.
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 #include "run/conversion.h"
 
 namespace ledgrix {
 
-/// Appends `line` and 13 10 to ErrLog. Callers join their pieces with JoinText first where
-/// the line is to be cut at 255 bytes.
-void LogLine(Conversion& run, std::string_view line);
+/// During the main loop errfile.txt takes at most this many bytes, plus 4 for every input
+/// byte passed so far.
+constexpr int64_t kLogAllowance = 1048576;
+constexpr int64_t kLogBytesPerInputByte = 4;
+
+/// Appends the lines of one entry (the lines one event writes), each followed by 13 10, to
+/// ErrLog. Callers join their pieces with JoinText first where a line is to be cut at 255
+/// bytes. While `LogBounded` is set (the main loop) an entry goes in whole or not at all: one
+/// that would take errfile.txt past its limit is left out, and so is every later one; their
+/// lines are counted for LogLeftOutLines.
+void LogEntry(Conversion& run, std::initializer_list<std::string_view> lines);
+
+/// An entry of one line.
+inline void LogLine(Conversion& run, std::string_view line) { LogEntry(run, {line}); }
 inline void LogLine(Conversion& run, const Text& line) { LogLine(run, line.view()); }
+
+/// True when entries are being left out: the entry of `lines` lines that the caller is about
+/// to compose is counted as left out, and the caller need not compose it.
+bool LeaveOutEntry(Conversion& run, int64_t lines);
+
+/// After the main loop: when entries were left out, the line "N log lines were left out:
+/// errfile.txt reached its limit of M bytes", N the lines of every entry left out and M the
+/// limit that refused the first of them (4 bytes per input byte passed then, plus 1,048,576).
+/// `LogBounded` must be false by then: the line is not bounded itself.
+void LogLeftOutLines(Conversion& run);
 
 }  // namespace ledgrix

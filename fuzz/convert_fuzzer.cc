@@ -4,13 +4,19 @@
 // The first byte chooses the options: bit 0 line mode, bit 1 MYM 10.0 dates, bit 2 bypassed
 // splits. When bit 3 is set the same export is converted once more with buffers of 1 to 8
 // bytes (bits 4 to 6, plus one) and every channel must come out the same, since the buffer
-// size changes no result. The rest of the bytes is the export.
+// size changes no result. When bit 7 is set and every 13 of the export stands right before a
+// 10 and every 10 right after a 13, its LF-only copy (each 13 10 written as 10) is converted
+// too and must come out the same, but for the count of bytes after an end mark, which is of
+// the copy's own bytes, and for a log that reached its limit. The rest of the bytes is the
+// export.
 //
 // What must hold for every input:
 // - the run ends (libFuzzer's -timeout catches a loop);
+// - the output is a sequence of lines, each ended by 13 10, with no other 13 or 10: no line
+//   holds a line end of its own;
 // - no output line holds more than 256 bytes before its 13 10, and in line mode only a T
 //   line may hold 256;
-// - the output is empty or ends with 13 10;
+// - in both layouts the number of ^ lines is the console's transaction total;
 // - line mode: the output is a sequence of whole records, each D, T, an optional N, C*, L,
 //   further L, S and $ lines, then P, the A lines, the M lines and ^; the number of records
 //   is the console's transaction total;
@@ -157,6 +163,73 @@ int64_t TransactionTotal(const std::string& console) {
   return std::stoll(console.substr(start + 4, at - start - 4));
 }
 
+// Whether the export's line ends are all 13 10: then an LF-only copy reads the same.
+bool AllLineEndsAreCrLf(std::string_view input) {
+  for (size_t i = 0; i < input.size(); ++i) {
+    if (input[i] == '\r' && (i + 1 == input.size() || input[i + 1] != '\n')) return false;
+    if (input[i] == '\n' && (i == 0 || input[i - 1] != '\r')) return false;
+  }
+  return true;
+}
+
+std::string LfOnlyCopy(std::string_view input) {
+  std::string copy;
+  for (char c : input) {
+    if (c != '\r') copy += c;
+  }
+  return copy;
+}
+
+constexpr std::string_view kEndMarkHead = "Conversion stopped at an end-of-file mark (byte 26): ";
+constexpr std::string_view kEndMarkTail = " bytes after it were not read";
+
+// The log with the number of its last end-mark line taken out (a line of that form which
+// only quotes the input may stand before it, never after); `bytes` gets the number, or -1
+// when the log has no such line.
+std::string WithoutEndMarkCount(const std::string& log, int64_t& bytes) {
+  bytes = -1;
+  std::string_view rest;
+  std::vector<std::string_view> lines = SplitLines(log, rest);
+  for (size_t i = lines.size(); i-- > 0;) {
+    std::string_view line = lines[i];
+    if (line.substr(0, kEndMarkHead.size()) != kEndMarkHead) continue;
+    std::string_view number = line.substr(kEndMarkHead.size());
+    size_t digits = 0;
+    while (digits < number.size() && number[digits] >= '0' && number[digits] <= '9') ++digits;
+    if (digits == 0 || digits > 18 || number.substr(digits) != kEndMarkTail) continue;
+    bytes = std::stoll(std::string(number.substr(0, digits)));
+    size_t from = static_cast<size_t>(number.data() - log.data());
+    return log.substr(0, from) + log.substr(from + digits);
+  }
+  return log;
+}
+
+// An LF-only copy must give the same files; only the count of bytes after an end mark is of
+// the copy's own bytes, fewer by the 13s left out behind the mark.
+void CheckLfOnlyCopy(std::string_view input, unsigned char options, const Written& written) {
+  // A full log's limit grows with the input's own bytes, which the copy has fewer of.
+  constexpr std::string_view kFull = " log lines were left out: ";
+  if (written.log.find(kFull) != std::string::npos) return;
+  Written copy = Convert(LfOnlyCopy(input), options, 1 << 16);
+  if (copy.log.find(kFull) != std::string::npos) return;
+  if (copy.out != written.out) Violation("an LF-only copy gives another output", "");
+  if (copy.console != written.console) Violation("an LF-only copy gives another console", "");
+  if (copy.log == written.log) return;
+  int64_t original_bytes, copy_bytes;
+  std::string original_log = WithoutEndMarkCount(written.log, original_bytes);
+  std::string copy_log = WithoutEndMarkCount(copy.log, copy_bytes);
+  if (copy_log != original_log || original_bytes < 0 ||
+      original_bytes > static_cast<int64_t>(input.size())) {
+    Violation("an LF-only copy gives another error log", copy.log);
+  }
+  std::string_view behind = input.substr(input.size() - static_cast<size_t>(original_bytes));
+  int64_t line_ends = 0;
+  for (char c : behind) line_ends += c == '\r';
+  if (copy_bytes != original_bytes - line_ends) {
+    Violation("an LF-only copy counts other bytes after its end mark", copy.log);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -170,8 +243,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view rest;
   std::vector<std::string_view> lines = SplitLines(written.out, rest);
   if (!rest.empty()) Violation("output does not end with 13 10", rest);
+  int64_t record_ends = 0;
   for (std::string_view line : lines) {
     if (line.size() > 256) Violation("line longer than 256 bytes", line);
+    if (line.find_first_of("\r\n") != std::string_view::npos) {
+      Violation("a line holds a 13 or a 10 of its own", line);
+    }
+    record_ends += line == "^";
+  }
+  if (record_ends != TransactionTotal(written.console)) {
+    Violation("the number of ^ lines differs from the transaction total", written.console);
   }
   if (line_mode) {
     int64_t records = CheckLineModeRecords(lines);
@@ -189,5 +270,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (again.log != written.log) Violation("error log depends on the buffer size", "");
     if (again.console != written.console) Violation("console depends on the buffer size", "");
   }
+  if ((options & 128) && AllLineEndsAreCrLf(input)) CheckLfOnlyCopy(input, options, written);
   return 0;
 }

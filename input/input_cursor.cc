@@ -1,19 +1,88 @@
-// Buffered reading of the input: character reads, rest-of-line reads, line skips, end test.
+// Buffered reading of the input: character reads, rest-of-line reads, line skips, end test,
+// and the reading of LF-only files.
 #include "input/input_cursor.h"
 
 #include <cstring>
 
 namespace ledgrix {
 
+const unsigned char InputCursor::kAddedLineEnd[2] = {kCarriageReturn, kLineFeed};
+
 InputCursor::InputCursor(ByteSource* source, size_t buffer_size)
-    : source_(source), buffer_(new unsigned char[buffer_size]), capacity_(buffer_size) {}
+    : source_(source), capacity_(buffer_size), block_(new unsigned char[buffer_size]) {
+  data_ = block_.get();
+}
+
+bool InputCursor::ReadBlock() {
+  if (exhausted_) return false;
+  block_before_ended_with_cr_ = block_length_ > 0 && block_[block_length_ - 1] == kCarriageReturn;
+  block_offset_ += block_length_;
+  block_next_ = 0;
+  block_length_ = source_->Read(block_.get(), capacity_);
+  if (block_length_ == 0) {
+    exhausted_ = true;
+    return false;
+  }
+  if (!line_ends_decided_) {
+    // The file's first 10 or 13 decides, wherever it stands; a block without either reads
+    // the same in both ways.
+    const unsigned char* from = block_.get();
+    const void* lf = std::memchr(from, kLineFeed, block_length_);
+    size_t before_lf =
+        lf ? static_cast<size_t>(static_cast<const unsigned char*>(lf) - from) : block_length_;
+    if (std::memchr(from, kCarriageReturn, before_lf)) {
+      line_ends_decided_ = true;
+    } else if (lf) {
+      line_ends_decided_ = true;
+      lone_line_feeds_end_lines_ = true;
+    }
+  }
+  return true;
+}
+
+bool InputCursor::IsLoneLineFeed(size_t at) const {
+  if (block_[at] != kLineFeed) return false;
+  bool after_cr = at > 0 ? block_[at - 1] == kCarriageReturn : block_before_ended_with_cr_;
+  return !after_cr;
+}
+
+void InputCursor::NextSegment() {
+  pos_ = 0;
+  size_t from = block_next_;
+  segment_offset_ = block_offset_ + from;
+  if (!lone_line_feeds_end_lines_) {
+    data_ = block_.get() + from;
+    end_ = block_length_ - from;
+    block_next_ = block_length_;
+    return;
+  }
+  if (IsLoneLineFeed(from)) {
+    data_ = kAddedLineEnd;
+    end_ = 2;
+    block_next_ = from + 1;
+    return;
+  }
+  // Up to the next lone 10, which then comes as a segment of its own.
+  size_t to = from;
+  for (;;) {
+    const void* lf = std::memchr(block_.get() + to, kLineFeed, block_length_ - to);
+    if (!lf) {
+      to = block_length_;
+      break;
+    }
+    to = static_cast<size_t>(static_cast<const unsigned char*>(lf) - block_.get());
+    if (IsLoneLineFeed(to)) break;
+    ++to;
+  }
+  data_ = block_.get() + from;
+  end_ = to - from;
+  block_next_ = to;
+}
 
 bool InputCursor::Fill() {
-  if (exhausted_) return false;
-  pos_ = 0;
-  end_ = source_->Read(buffer_.get(), capacity_);
-  if (end_ == 0) exhausted_ = true;
-  return end_ > 0;
+  if (block_next_ == block_length_ && !ReadBlock()) return false;
+  NextSegment();
+  return true;
 }
 
 namespace {
@@ -26,6 +95,14 @@ const unsigned char* FindLineStop(const unsigned char* from, const unsigned char
   return mark ? static_cast<const unsigned char*>(mark) : stop;
 }
 
+// True when a byte of [from, to) is other than 26, 13 and 10.
+bool HoldsData(const unsigned char* from, const unsigned char* to) {
+  for (; from != to; ++from) {
+    if (*from != kEndMark && *from != kCarriageReturn && *from != kLineFeed) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 unsigned char InputCursor::ReadUntil(unsigned char stop_a, unsigned char stop_b, Text& field) {
@@ -34,15 +111,15 @@ unsigned char InputCursor::ReadUntil(unsigned char stop_a, unsigned char stop_b,
       last_read_found_end_ = true;
       return kEndMark;
     }
-    const unsigned char* from = buffer_.get() + pos_;
-    const unsigned char* to = buffer_.get() + end_;
+    const unsigned char* from = data_ + pos_;
+    const unsigned char* to = data_ + end_;
     const unsigned char* stop = from;
     while (stop != to && *stop != stop_a && *stop != stop_b) ++stop;
     field.Append(std::string_view(reinterpret_cast<const char*>(from), stop - from));
     pos_ += static_cast<size_t>(stop - from);
     if (stop != to) {
       last_read_found_end_ = false;
-      return buffer_[pos_++];
+      return data_[pos_++];
     }
   }
 }
@@ -52,7 +129,7 @@ void InputCursor::ReadRest(Text& rest) {
   while (rest.size() < Text::kMax) {
     if (pos_ == end_ && !Fill()) return;
     size_t room = static_cast<size_t>(Text::kMax - rest.size());
-    const unsigned char* from = buffer_.get() + pos_;
+    const unsigned char* from = data_ + pos_;
     const unsigned char* to = from + (end_ - pos_ < room ? end_ - pos_ : room);
     const unsigned char* stop = FindLineStop(from, to);
     rest.Append(std::string_view(reinterpret_cast<const char*>(from), stop - from));
@@ -64,15 +141,34 @@ void InputCursor::ReadRest(Text& rest) {
 void InputCursor::SkipLine() {
   for (;;) {
     if (pos_ == end_ && !Fill()) return;
-    const unsigned char* from = buffer_.get() + pos_;
-    const unsigned char* stop = FindLineStop(from, buffer_.get() + end_);
+    const unsigned char* from = data_ + pos_;
+    const unsigned char* stop = FindLineStop(from, data_ + end_);
     pos_ += static_cast<size_t>(stop - from);
     if (pos_ == end_) continue;
     if (*stop == kEndMark) return;
     ++pos_;  // the 13
-    if ((pos_ < end_ || Fill()) && buffer_[pos_] == kLineFeed) ++pos_;
+    if ((pos_ < end_ || Fill()) && data_[pos_] == kLineFeed) ++pos_;
     return;
   }
+}
+
+InputCursor::UnreadRest InputCursor::ReadPastEndMark() {
+  UnreadRest rest;
+  // A 26 is never an added byte: it stands in the block, and what follows it there is the
+  // file's own bytes.
+  size_t from = static_cast<size_t>(segment_offset_ + pos_ + 1 - block_offset_);
+  const unsigned char* block = block_.get();
+  for (;;) {
+    rest.bytes += block_length_ - from;
+    if (!rest.holds_data) rest.holds_data = HoldsData(block + from, block + block_length_);
+    block_next_ = block_length_;
+    if (!ReadBlock()) break;
+    from = 0;
+  }
+  data_ = block;
+  pos_ = end_ = 0;
+  segment_offset_ = block_offset_;
+  return rest;
 }
 
 }  // namespace ledgrix

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "platform/channel.h"
@@ -16,7 +17,10 @@ constexpr unsigned char kCarriageReturn = 13;
 constexpr unsigned char kLineFeed = 10;
 
 /// Buffered byte cursor over a source. A byte 13 ends a line, a 10 directly after it belongs
-/// to that line end, a lone 10 is ordinary. The buffer size changes no result.
+/// to that line end, a lone 10 is ordinary. A file whose first line ends with a lone 10 (its
+/// first 10 comes before any 13) lost its 13s on the way: it is read as if a 13 stood before
+/// every 10 that has no 13 right before it, by every operation alike. The buffer size changes
+/// no result.
 class InputCursor {
  public:
   explicit InputCursor(ByteSource* source, size_t buffer_size = 1 << 16);
@@ -28,7 +32,7 @@ class InputCursor {
       return kEndMark;
     }
     last_read_found_end_ = false;
-    return buffer_[pos_++];
+    return data_[pos_++];
   }
   /// True when the latest ReadSourceChar found no byte left.
   bool LastReadFoundEnd() const { return last_read_found_end_; }
@@ -45,21 +49,63 @@ class InputCursor {
   /// True when no byte is left or the next byte is 26.
   bool AtEnd() {
     if (pos_ == end_ && !Fill()) return true;
-    return buffer_[pos_] == kEndMark;
+    return data_[pos_] == kEndMark;
   }
+  /// True when the next byte is a 26 of the data (not the end of the data).
+  bool StandsOnEndMark() {
+    if (pos_ == end_ && !Fill()) return false;
+    return data_[pos_] == kEndMark;
+  }
+
+  /// How many of the file's own bytes the cursor has moved past: the 13 that an LF-only file
+  /// is read with before a 10 is not one of them.
+  uint64_t BytesPassed() const {
+    if (data_ == kAddedLineEnd) return segment_offset_ + (pos_ == 2 ? 1 : 0);
+    return segment_offset_ + pos_;
+  }
+
+  /// What lies behind a 26 that ended the reading.
+  struct UnreadRest {
+    uint64_t bytes = 0;       ///< the file's own bytes after the 26
+    bool holds_data = false;  ///< one of them is other than 26, 13 and 10
+  };
+  /// With the cursor on a 26 of the data (StandsOnEndMark): reads to the end of the data and
+  /// tells what came after that 26. The cursor is then at the end.
+  UnreadRest ReadPastEndMark();
 
   void Close() { source_->Close(); }
 
  private:
-  // Refills an empty buffer; false at the end of the data.
+  // The bytes 13 10 that an LF-only file is read with in place of a 10 alone.
+  static const unsigned char kAddedLineEnd[2];
+
+  // Makes the next segment of the block current, reading a new block when the block is used
+  // up; false at the end of the data. Called only when the current segment is used up.
   bool Fill();
+  // Reads the next block from the source; false at the end of the data. While no 10 or 13
+  // has been met, each new block is looked at for the first of them to decide the line ends.
+  bool ReadBlock();
+  // The next segment of the block from `block_next_` on: the rest of the block, or in an
+  // LF-only file the bytes up to the next 10 without a 13 before it, or that 10 read as 13 10.
+  void NextSegment();
+  bool IsLoneLineFeed(size_t at) const;
 
   ByteSource* source_;
-  std::unique_ptr<unsigned char[]> buffer_;
   size_t capacity_;
+  // The block last read from the source, and what of it is already in segments.
+  std::unique_ptr<unsigned char[]> block_;
+  size_t block_length_ = 0;
+  size_t block_next_ = 0;
+  uint64_t block_offset_ = 0;  // file offset of the block's first byte
+  bool block_before_ended_with_cr_ = false;
+  bool exhausted_ = false;
+  bool line_ends_decided_ = false;
+  bool lone_line_feeds_end_lines_ = false;
+  // The current segment: the bytes the operations take, in the block or kAddedLineEnd.
+  const unsigned char* data_ = nullptr;
   size_t pos_ = 0;
   size_t end_ = 0;
-  bool exhausted_ = false;
+  uint64_t segment_offset_ = 0;  // file offset of data_[0]; for kAddedLineEnd, of its 10
   bool last_read_found_end_ = false;
 };
 

@@ -24,8 +24,8 @@ void SetUpFirstLine(ConversionState& s) {
   s.InTxn = false;
   s.FirstLine = false;
   s.LinePos = 1;
-  s.AddressCount = 0;
-  s.MemoCount = 0;
+  s.HeldAddress.Clear();
+  s.HeldMemo.Clear();
   s.TxnKey = Substring(s.RecordLine, 1, s.KeyLength);
 }
 

@@ -39,9 +39,8 @@ void EndAtUnindentedLine(Conversion& run) {
   if (s.InSplits) return;
   run.in.ReadRest(s.TailText);
   run.in.SkipLine();
-  LogLine(run, "unexpected end of transaction");
-  LogLine(run, JoinText(JoinText(Text("record => "), Text::Char(s.CurChar)), s.TailText));
-  LogLine(run, "");
+  Text record = JoinText(JoinText(Text("record => "), Text::Char(s.CurChar)), s.TailText);
+  LogEntry(run, {"unexpected end of transaction", record.view(), ""});
 }
 
 void HandleTransactionLines(Conversion& run) {
@@ -71,12 +70,14 @@ void HandleTransactionLines(Conversion& run) {
 
 void LogBypassedRecord(Conversion& run) {
   ConversionState& s = run.state;
-  LogLine(run, "EOT test loop");
-  LogLine(run, "unexpected data on header record");
+  // Every character after a refused line repeats this entry: once the log is full, it is
+  // not even composed.
+  constexpr int64_t kLines = 5;
+  if (LeaveOutEntry(run, kLines)) return;
   Text record = JoinText(JoinText(Text("record ==> "), Text::Char(s.CurChar)), s.TailText);
-  LogLine(run, JoinText(record, Text(" bypassed")));
-  LogLine(run, "last good record count = " + std::to_string(TransactionsCounted(s)));
-  LogLine(run, "");
+  record = JoinText(record, Text(" bypassed"));
+  std::string count = "last good record count = " + std::to_string(TransactionsCounted(s));
+  LogEntry(run, {"EOT test loop", "unexpected data on header record", record.view(), count, ""});
 }
 
 }  // namespace

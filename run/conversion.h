@@ -55,15 +55,14 @@ struct Totals {
   int64_t transactions = 0;    ///< the console's transaction total
   int64_t category_lines = 0;  ///< L lines written
   int64_t split_lines = 0;     ///< S lines written
-  uint64_t log_bytes = 0;      ///< bytes written to errfile.txt
   uint64_t unmapped_bytes = 0; ///< bytes written as U+FFFD (with a character set)
   bool data_after_title = false;  ///< the export holds more than its title line
 };
 
 /// From the skip of the input's first line to the release of the registries: the main loop
-/// of the chosen mode, the final flush, the two total lines (in the dialogue form of the
-/// console) and the report sections. The options in `run.state` must be set. Leaves the
-/// channels open.
+/// of the chosen mode, the final flush, the log lines on entries left out and on data behind
+/// an end mark, the two total lines (in the dialogue form of the console) and the report
+/// sections. The options in `run.state` must be set. Leaves the channels open.
 Totals ConvertExport(Conversion& run);
 
 }  // namespace ledgrix

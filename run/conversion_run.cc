@@ -247,7 +247,7 @@ void WriteSummary(Conversion& run, const RunPlan& plan, const Totals& totals) {
           std::to_string(totals.split_lines) + " S lines) in the " +
           LayoutName(run.state.LineMode) + " layout\n";
   text += "QIF file: " + AbsolutePath(plan.output) + "\n";
-  if (totals.log_bytes > 0) {
+  if (run.log.BytesHandedOn() > 0) {
     text += "errfile.txt holds entries to look at: " + AbsolutePath(kErrLogName) + "\n";
   } else {
     text += "errfile.txt is empty\n";

@@ -2,11 +2,41 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "run/text.h"
 
 namespace ledgrix {
+
+/// Held output lines of one kind (line mode), packed: only their bytes, one after another,
+/// and where each ends. Emptying keeps the room for the next transaction.
+class HeldLines {
+ public:
+  /// Holds `code` followed by `text`, cut to 255 bytes as a joined text is.
+  void Add(std::string_view code, std::string_view text) {
+    size_t room = Text::kMax - (code.size() < Text::kMax ? code.size() : Text::kMax);
+    bytes_.append(code.substr(0, Text::kMax));
+    bytes_.append(text.substr(0, room));
+    ends_.push_back(static_cast<uint32_t>(bytes_.size()));
+  }
+  /// The number of lines held.
+  int64_t Count() const { return static_cast<int64_t>(ends_.size()); }
+  /// The held line `k`, counted from 0.
+  std::string_view operator[](int64_t k) const {
+    uint32_t start = k == 0 ? 0 : ends_[k - 1];
+    return std::string_view(bytes_).substr(start, ends_[k] - start);
+  }
+  void Clear() {
+    bytes_.clear();
+    ends_.clear();
+  }
+
+ private:
+  std::string bytes_;
+  std::vector<uint32_t> ends_;
+};
 
 /// Every field that more than one step of the conversion reads or writes. All start zero,
 /// empty or false. Counters that are shown or compared are 64-bit so that no total wraps.
@@ -25,13 +55,12 @@ struct ConversionState {
   Text TxnKey;       ///< line mode: the leading characters shared by a transaction's lines
   int KeyLength = 0;
 
-  // Held lines (line mode), code letter included. The lists hold at least AddressCount and
-  // MemoCount entries; they keep their room from one transaction to the next.
+  // Held lines (line mode), code letter included; their counts are the address and memo
+  // counts. At most 10,000 address and memo lines are held per transaction.
   Text HeldPayee;
-  std::vector<Text> HeldAddress;
-  std::vector<Text> HeldMemo;
-  int64_t AddressCount = 0;
-  int64_t MemoCount = 0;
+  HeldLines HeldAddress;
+  HeldLines HeldMemo;
+  bool HeldLinesFull = false;  ///< a line of this transaction was left out for want of room
 
   // Flags.
   bool InTxn = false;
@@ -56,6 +85,12 @@ struct ConversionState {
   int64_t RecordCount = 0;   ///< category lines converted in line mode
   int64_t CategoryLines = 0;  ///< L lines written, for the summary of a run without questions
   int64_t SplitLines = 0;     ///< S lines written, for the same summary
+
+  // The bound of the error log during the main loop: see LogEntry.
+  bool LogBounded = false;      ///< the main loop runs: entries count against the limit
+  int64_t LoggedBytes = 0;      ///< bytes the main loop's entries have put into the log
+  int64_t LogLinesLeftOut = 0;  ///< lines of the entries left out, from the first one on
+  int64_t LogLimit = 0;         ///< the limit at the first entry left out
 };
 
 }  // namespace ledgrix

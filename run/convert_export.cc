@@ -3,12 +3,27 @@
 #include <string>
 
 #include "diagnostics/adjustment_report.h"
+#include "diagnostics/error_log.h"
 #include "input/recognisers.h"
 #include "output/qif_writer.h"
 #include "run/conversion.h"
 #include "run/progress.h"
 
 namespace ledgrix {
+namespace {
+
+// A 26 before the end of the data ends the conversion, as the old end-of-file mark did. When
+// the file goes on behind it with more than line ends and further marks, the user learns that
+// the rest was never read.
+void LogUnreadRest(Conversion& run) {
+  if (!run.in.StandsOnEndMark()) return;
+  InputCursor::UnreadRest rest = run.in.ReadPastEndMark();
+  if (!rest.holds_data) return;
+  LogLine(run, "Conversion stopped at an end-of-file mark (byte 26): " +
+                   std::to_string(rest.bytes) + " bytes after it were not read");
+}
+
+}  // namespace
 
 void ApplyOptions(Conversion& run, const RunOptions& options, const CharsetTable* charset) {
   run.state.FullCategories = options.full_categories;
@@ -29,6 +44,7 @@ Totals ConvertExport(Conversion& run) {
   totals.data_after_title = !run.in.AtEnd();
   s.ProgressMark = 25;
   s.BatchCount = 0;
+  s.LogBounded = true;
   do {
     if (s.LineMode) {
       HandleLine(run);
@@ -37,6 +53,9 @@ Totals ConvertExport(Conversion& run) {
     }
   } while (!run.in.AtEnd());
   if (s.LineMode) FlushTransaction(run);
+  s.LogBounded = false;
+  LogLeftOutLines(run);
+  LogUnreadRest(run);
   // The totals claim that the output and the messages of the log are complete: hand both on
   // first, so that a full disk is reported before them.
   run.out.Flush();
@@ -59,7 +78,6 @@ Totals ConvertExport(Conversion& run) {
   totals.transactions = s.ProgressMark;
   totals.category_lines = s.CategoryLines;
   totals.split_lines = s.SplitLines;
-  totals.log_bytes = run.log.BytesHandedOn();
   totals.unmapped_bytes = run.out.UnmappedCount() + run.log.UnmappedCount();
   return totals;
 }

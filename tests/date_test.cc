@@ -84,7 +84,8 @@ TEST(DateStreamMode, DateTable) {
        '"', 'Z'},
       {"a five-character year: the fifth is next", "2/31/19934\",Z", "1", '1', "D12/31/93", '9',
        '4'},
-      {"the reads go on through a line end", "/5/19\r\n93\"", "1", '1', "D1/ 5/\r\n", '\r', '9'},
+      {"the reads go on through a line end, written as spaces", "/5/19\r\n93\"", "1", '1',
+       "D1/ 5/  ", '\r', '9'},
   };
   for (const StreamDateCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -87,7 +87,7 @@ TEST(ImportReady, AmountLinesWithoutTrailingSpaces) {
       {"a space inside the amount stays", "T", "1 000.00 ", "T1 000.00", "T1 000.00 "},
       {"a leading space stays", "$", " 5.00", "$ 5.00", "$ 5.00"},
       {"an amount of spaces only", "T", "  ", "T", "T  "},
-      {"a 13 or 10 at the end counts as a space", "T", "-9.00 \r\n", "T-9.00", "T-9.00 \r\n"},
+      {"a 13 or 10 at the end counts as a space", "T", "-9.00 \r\n", "T-9.00", "T-9.00   "},
       {"a 255-character T amount ending in a space", "T", std::string(254, '9') + " ",
        "T" + std::string(254, '9'), "T" + std::string(254, '9') + " "},
       {"a $ line cut to 255 is trimmed after the cut", "$", std::string(253, '9') + "  7",

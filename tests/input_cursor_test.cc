@@ -85,7 +85,10 @@ TEST(InputCursor, LineReadingTable) {
        {{long_line.substr(0, 255), "second"}, ""}},
       {"a line of exactly 255 reads whole", line_255 + "\r\nB\r\n", {{line_255, "B"}, ""}},
       {"a lone 13 ends a line", "A\rB\r\nC", {{"A", "B", "C"}, ""}},
-      {"a 10 not after a 13 is an ordinary character", "A\nB\r\n", {{"A\nB"}, ""}},
+      {"a 10 not after a 13 is an ordinary character where a 13 came first",
+       "X\r\nA\nB\r\n",
+       {{"X", "A\nB"}, ""}},
+      {"a 10 before any 13: the file is read as LF-only", "A\nB\r\n", {{"A", "B"}, ""}},
       {"13 13 10 gives an empty line", "A\r\r\nB", {{"A", "", "B"}, ""}},
       {"after a line end the cursor stands before the 26",
        "A\r\x1a"
@@ -184,6 +187,142 @@ TEST(InputCursor, EndMarkInsideTheData) {
   EXPECT_TRUE(in.AtEnd());
   EXPECT_EQ(in.ReadSourceChar(), kEndMark);
   EXPECT_TRUE(in.LastReadFoundEnd());
+}
+
+// Files whose first line ends with a 10 alone (no 13 before the file's first 10): read as if
+// a 13 stood before every 10 without one, decided across buffer fills. Any other file keeps
+// its lone 10s as ordinary characters.
+TEST(InputCursor, LfOnlyFilesReadAsIfEveryLoneLineFeedHadItsCarriageReturn) {
+  const std::string long_first = Repeat(20, 'h');
+  struct Case {
+    const char* shows;
+    std::string input;
+    LineTrace expected;
+  };
+  const std::vector<Case> cases = {
+      {"lines ended by 10 alone", "T\nA\nB\nC", {{"A", "B", "C"}, ""}},
+      {"a first line ended by 13 10 keeps later lone 10s ordinary",
+       "T\r\nA\nB\r\nC\n",
+       {{"A\nB", "C\n"}, ""}},
+      {"a first line ended by 13 alone keeps lone 10s ordinary", "T\rA\nB\r", {{"A\nB"}, ""}},
+      {"a 13 10 in an LF-only file stays one line end", "T\nA\r\nB\n", {{"A", "B"}, ""}},
+      {"a 13 alone in an LF-only file still ends a line", "T\nA\rB\nC", {{"A", "B", "C"}, ""}},
+      {"10 10 gives an empty line", "T\nA\n\nB", {{"A", "", "B"}, ""}},
+      {"26 10 reads as 26 13 10", "T\nA\n\x1a\nB", {{"A"}, "\x1a\r\nB"}},
+      {"a first line longer than every small buffer", long_first + "\nA\nB", {{"A", "B"}, ""}},
+      {"a 26 before the first line end does not decide", "T\x1a\nA", {{}, "\x1a\r\nA"}},
+      {"a 13 10 across two buffers is one line end",
+       "T\nAB\r\nCD\r\n\nE",
+       {{"AB", "CD", "", "E"}, ""}},
+  };
+  for (const Case& c : cases) {
+    for (size_t size : kBufferSizes) {
+      MemorySource source(c.input);
+      InputCursor in(&source, size);
+      in.SkipLine();  // the run's skip of the first line
+      LineTrace got;
+      Text line;
+      for (size_t guard = 0; !in.AtEnd() && guard <= c.input.size(); ++guard) {
+        in.ReadRest(line);
+        in.SkipLine();
+        got.lines.emplace_back(line.view());
+      }
+      got.left = ReadLeft(in, 2 * c.input.size());
+      EXPECT_TRUE(got == c.expected) << c.shows << ", buffer " << size << "\n  expected "
+                                     << Show(c.expected) << "\n  actual   " << Show(got);
+    }
+  }
+}
+
+TEST(InputCursor, LfOnlyFilesGiveCharacterReadsAndFieldScansTheirLineEnds) {
+  struct Case {
+    const char* shows;
+    std::string input;
+    std::string read;  // what character reads find, 13s added
+  };
+  const std::vector<Case> cases = {
+      {"every lone 10 is read as 13 10", "A\nB\n", "A\r\nB\r\n"},
+      {"a 13 10 is read as it is", "A\nB\r\nC", "A\r\nB\r\nC"},
+      {"10 after a 13 alone is not doubled, 10 after 10 is", "A\n\r\n\n", "A\r\n\r\n\r\n"},
+      {"a 13 alone stays alone", "A\nB\rC", "A\r\nB\rC"},
+      {"a CR LF file is read byte for byte", "A\r\nB\nC\n", "A\r\nB\nC\n"},
+      {"a file without line ends", "ABC\x1a", "ABC\x1a"},
+  };
+  for (const Case& c : cases) {
+    for (size_t size : kBufferSizes) {
+      MemorySource source(c.input);
+      InputCursor in(&source, size);
+      EXPECT_EQ(Escape(ReadLeft(in, 2 * c.input.size())), Escape(c.read))
+          << c.shows << ", buffer " << size;
+    }
+  }
+  // ReadUntil scans the same bytes: a stream-mode field running over the line ends.
+  for (size_t size : kBufferSizes) {
+    MemorySource source("T\n12\n3\n4,5");
+    InputCursor in(&source, size);
+    in.SkipLine();
+    Text field;
+    EXPECT_EQ(in.ReadUntil(',', ' ', field), ',') << "buffer " << size;
+    EXPECT_EQ(Escape(field.view()), "12\\r\\n3\\r\\n4") << "buffer " << size;
+    EXPECT_EQ(in.ReadSourceChar(), '5') << "buffer " << size;
+  }
+}
+
+TEST(InputCursor, BytesPassedCountsTheFilesOwnBytes) {
+  struct Case {
+    const char* shows;
+    std::string input;
+    std::vector<uint64_t> passed;  // after the start and after each character read
+  };
+  const std::vector<Case> cases = {
+      {"a CR LF file: one per byte", "A\r\nB", {0, 1, 2, 3, 4, 4}},
+      {"an LF-only file: the added 13 passes nothing", "A\nB\n", {0, 1, 1, 2, 3, 3, 4, 4}},
+  };
+  for (const Case& c : cases) {
+    for (size_t size : kBufferSizes) {
+      MemorySource source(c.input);
+      InputCursor in(&source, size);
+      std::vector<uint64_t> got = {in.BytesPassed()};
+      while (got.size() < c.passed.size()) {
+        in.ReadSourceChar();
+        got.push_back(in.BytesPassed());
+      }
+      EXPECT_EQ(got, c.passed) << c.shows << ", buffer " << size;
+    }
+  }
+}
+
+TEST(InputCursor, ReadPastEndMarkCountsWhatLiesBehindIt) {
+  struct Case {
+    const char* shows;
+    std::string input;
+    uint64_t bytes;
+    bool holds_data;
+  };
+  const std::vector<Case> cases = {
+      {"data behind the 26", "T\r\nA\x1a\r\nBC", 4, true},
+      {"only line ends and further marks", "T\r\nA\x1a\r\n\x1a\x1a\r\n", 6, false},
+      {"nothing behind it", "T\r\nA\x1a", 0, false},
+      {"an LF-only file: its own bytes, no 13s added", "T\nA\x1a\nB\n", 3, true},
+      {"an LF-only file with line ends only", "T\nA\x1a\n\n", 2, false},
+  };
+  for (const Case& c : cases) {
+    for (size_t size : kBufferSizes) {
+      MemorySource source(c.input);
+      InputCursor in(&source, size);
+      Text line;
+      in.SkipLine();
+      in.ReadRest(line);
+      EXPECT_EQ(Escape(line.view()), "A") << c.shows << ", buffer " << size;
+      ASSERT_TRUE(in.StandsOnEndMark()) << c.shows << ", buffer " << size;
+      InputCursor::UnreadRest rest = in.ReadPastEndMark();
+      EXPECT_EQ(rest.bytes, c.bytes) << c.shows << ", buffer " << size;
+      EXPECT_EQ(rest.holds_data, c.holds_data) << c.shows << ", buffer " << size;
+      EXPECT_TRUE(in.AtEnd()) << c.shows << ", buffer " << size;
+      EXPECT_FALSE(in.StandsOnEndMark()) << c.shows << ", buffer " << size;
+      EXPECT_EQ(in.BytesPassed(), c.input.size()) << c.shows << ", buffer " << size;
+    }
+  }
 }
 
 TEST(InputCursor, LineStepsLookIntoRecordLineOnly) {

@@ -163,10 +163,8 @@ TEST(HeldLinesLineMode, MemoAndAddressTable) {
     s.CurText = Text("c");
     s.CategoryWritten = c.category_written;
     // One line of each kind is already held.
-    s.HeldMemo = {Text("Mfirst")};
-    s.MemoCount = 1;
-    s.HeldAddress = {Text("Afirst")};
-    s.AddressCount = 1;
+    s.HeldMemo.Add("M", "first");
+    s.HeldAddress.Add("A", "first");
 
     if (c.memo) {
       HandleMemoLine(conv.run());
@@ -175,15 +173,14 @@ TEST(HeldLinesLineMode, MemoAndAddressTable) {
     }
 
     const bool held = c.category_written;
-    const std::vector<Text>& list = c.memo ? s.HeldMemo : s.HeldAddress;
-    const int64_t count = c.memo ? s.MemoCount : s.AddressCount;
-    const int64_t other_count = c.memo ? s.AddressCount : s.MemoCount;
-    EXPECT_EQ(count, held ? 2 : 1);
-    EXPECT_EQ(other_count, 1);
-    EXPECT_EQ(std::string(list[0].view()), c.memo ? "Mfirst" : "Afirst");
+    const HeldLines& list = c.memo ? s.HeldMemo : s.HeldAddress;
+    const HeldLines& other = c.memo ? s.HeldAddress : s.HeldMemo;
+    EXPECT_EQ(list.Count(), held ? 2 : 1);
+    EXPECT_EQ(other.Count(), 1);
+    EXPECT_EQ(std::string(list[0]), c.memo ? "Mfirst" : "Afirst");
     if (held) {
-      ASSERT_GE(list.size(), 2u);
-      EXPECT_EQ(std::string(list[1].view()), c.held);
+      ASSERT_EQ(list.Count(), 2);
+      EXPECT_EQ(std::string(list[1]), c.held);
     }
     EXPECT_EQ(s.LinePos, 7);
     EXPECT_EQ(std::string(s.CurText.view()), "c");

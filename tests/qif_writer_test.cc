@@ -17,12 +17,6 @@ using testing::SameBytes;
 
 std::string Repeat(size_t n, char c) { return std::string(n, c); }
 
-std::vector<Text> Texts(const std::vector<std::string>& lines) {
-  std::vector<Text> texts;
-  for (const std::string& line : lines) texts.emplace_back(line);
-  return texts;
-}
-
 TEST(QifWriter, LineFormatTable) {
   struct Case {
     const char* shows;
@@ -46,6 +40,17 @@ TEST(QifWriter, LineFormatTable) {
       {"check number", "N", "1001", "N1001"},
       {"text written byte for byte", "M", std::string(" a\x1a\0\xff  ", 7),
        std::string("M a\x1a\0\xff  ", 8)},
+      {"a 13 and a 10 of the text are written as spaces", "P", "a\rb\nc\r\n", "Pa b c  "},
+      {"so in a T line of 256", "T", "-1\r\n" + Repeat(249, '9') + "\n\r",
+       "T-1  " + Repeat(249, '9') + "  "},
+      {"and in a line cut at 255", "L", Repeat(250, 'a') + "\n\n\n\n\n",
+       "L" + Repeat(250, 'a') + "    "},
+      {"a text of line ends only", "M", "\r\n\n\r", "M    "},
+      {"a 10 as the last of five", "N", "1234\n", "N1234 "},
+      {"a 13 as the last of ten", "P", "abcdefghi\r", "Pabcdefghi "},
+      {"a 10 as the first of nine", "P", "\nbcdefghi", "P bcdefghi"},
+      {"other bytes below 14 stay as they are", "M", std::string("\t\x0b\x0c\x0e\0ab\x1a", 8),
+       std::string("M\t\x0b\x0c\x0e\0ab\x1a", 9)},
   };
   for (const Case& c : cases) {
     MemoryConversion m("");
@@ -66,17 +71,12 @@ struct Held {
   std::string payee;
   std::vector<std::string> address;
   std::vector<std::string> memo;
-  int address_count = -1;  // -1: as many as held
-  int memo_count = -1;
 };
 
 void Hold(ConversionState& s, const Held& held) {
   s.HeldPayee = Text(held.payee);
-  s.HeldAddress = Texts(held.address);
-  s.HeldMemo = Texts(held.memo);
-  s.AddressCount =
-      held.address_count < 0 ? static_cast<int64_t>(held.address.size()) : held.address_count;
-  s.MemoCount = held.memo_count < 0 ? static_cast<int64_t>(held.memo.size()) : held.memo_count;
+  for (const std::string& line : held.address) s.HeldAddress.Add("", line);
+  for (const std::string& line : held.memo) s.HeldMemo.Add("", line);
 }
 
 std::vector<std::string> Numbered(const std::string& code, int n) {
@@ -111,9 +111,9 @@ TEST(QifWriter, FlushTable) {
       {"an emptied entry writes no line",
        {"PX", {"A1", "", "A3"}, {"", "M2"}},
        Lines({"PX", "A1", "A3", "M2", "^"})},
-      {"only the counted entries are written",
-       {"PX", {"A1", "A2"}, {"M1", "M2", "M3"}, 1, 2},
-       Lines({"PX", "A1", "M1", "M2", "^"})},
+      {"held lines' 13s and 10s are written as spaces",
+       {"PShop\n^\nPMallory", {"A12\rMain"}, {"M\n"}},
+       Lines({"PShop ^ PMallory", "A12 Main", "M ", "^"})},
       {"a held line is written whole, 255 characters",
        {"P" + Repeat(254, 'p'), {"A" + Repeat(254, 'a')}, {}},
        Lines({"P" + Repeat(254, 'p'), "A" + Repeat(254, 'a'), "^"})},
@@ -133,6 +133,19 @@ TEST(QifWriter, TwoFlushesInARowWriteTheTransactionOnce) {
   FlushTransaction(m.run());
   EXPECT_TRUE(
       SameBytes(Lines({"PGrocer Inc", "A12 Main St", "MWeekly shopping", "^"}), m.FlushedOut()));
+}
+
+TEST(QifWriter, EachFlushWritesOnlyTheLinesHeldSinceTheLastOne) {
+  MemoryConversion m("");
+  Hold(m.state(), {"PFirst", {"A1", "A2", "A3"}, {"M1", "M2"}});
+  FlushTransaction(m.run());
+  Hold(m.state(), {"PSecond", {"Aonly"}, {}});
+  FlushTransaction(m.run());
+  Hold(m.state(), {"PThird", {}, {"Mlast"}});
+  FlushTransaction(m.run());
+  EXPECT_TRUE(SameBytes(Lines({"PFirst", "A1", "A2", "A3", "M1", "M2", "^", "PSecond", "Aonly", "^",
+                               "PThird", "Mlast", "^"}),
+                        m.FlushedOut()));
 }
 
 TEST(QifWriter, FlushClosesTheTransactionAndKeepsItsKey) {
@@ -171,14 +184,8 @@ TEST(QifWriter, FlushClosesTheTransactionAndKeepsItsKey) {
     EXPECT_TRUE(s.FieldText.empty()) << c.shows;
     EXPECT_TRUE(s.TxnAmount.empty()) << c.shows;
     EXPECT_TRUE(s.SplitAmount.empty()) << c.shows;
-    EXPECT_EQ(s.AddressCount, 0) << c.shows;
-    EXPECT_EQ(s.MemoCount, 0) << c.shows;
-    for (size_t k = 0; k < c.held.address.size(); ++k) {
-      EXPECT_TRUE(s.HeldAddress[k].empty()) << c.shows << ": address " << k + 1;
-    }
-    for (size_t k = 0; k < c.held.memo.size(); ++k) {
-      EXPECT_TRUE(s.HeldMemo[k].empty()) << c.shows << ": memo " << k + 1;
-    }
+    EXPECT_EQ(s.HeldAddress.Count(), 0) << c.shows;
+    EXPECT_EQ(s.HeldMemo.Count(), 0) << c.shows;
 
     EXPECT_EQ(s.TxnKey.view(), "\"12/31/1993\",\"\",25.50,1001,\"Grocer Inc\",") << c.shows;
     EXPECT_EQ(s.KeyLength, 40) << c.shows;

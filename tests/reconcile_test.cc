@@ -178,18 +178,21 @@ TEST(Reconcile, ExportsTheConversionGetsWrong) {
        "Check: 1 of 3 records need a look (listed in errfile.txt)\n"
        "Export: 3 transactions, total -33.00   QIF file: 2 records, total -22.00\n",
        {R"(export line 4 | "1/7/1994" | "C" | -11.00 | no record in the QIF file)"}},
-      // The amount reader runs on to the next space, across the line end: the T line ends
-      // with CR LF and a space, which QIF readers see as a line " " of its own, and the
-      // category line is taken as the number and payee. -10.00 and -11.00 on both sides.
+      // The amount reader runs on to the next space, across the line end: its CR LF is
+      // written as two spaces, so the T line "T-10.00   " has three spaces behind the amount
+      // and does not read; the category line is taken as the number and payee. The record
+      // matches nothing, and the export's first transaction has no record.
       {"a stream-layout header with no comma before its line end",
        Lines({"first", R"("1/5/1994", "", 10.00)", R"(            10.00, "Food", "E")",
               R"(     "memo")", "", R"("1/7/1994", "", 11.00 ,"", "Deli",)",
               R"(            11.00, "Dining", "E")", "     "}),
        {.line_mode = false},
-       "Check: 1 of 2 records need a look (listed in errfile.txt)\n"
-       "Export: 2 transactions, total -21.00   QIF file: 2 records, total -21.00\n",
-       {R"(QIF record 1 | D1/ 5/94 | P      10.00, "Food", " | no L line; )"
-        R"(line that is no QIF field: " ")"}},
+       "Check: 2 of 3 records need a look (listed in errfile.txt)\n"
+       "Export: 2 transactions, total -21.00   QIF file: 2 records, total -11.00\n",
+       {R"(QIF record 1 | D1/ 5/94 | P      10.00, "Food", " | T amount is not a number )"
+        R"(with at most two decimals: "T-10.00   "; no L line; matches no transaction of )"
+        R"(the export by date and amount)",
+        R"(export line 2 | "1/5/1994" |  | -10.00 | no record in the QIF file)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
