@@ -42,8 +42,7 @@ bool AskYesNo(Console& console, ConversionState& s, const char* prompt, bool end
   s.CurChar = ReadKey();
   unsigned char shown = s.CurChar;
   if (shown >= 'a' && shown <= 'z') shown = static_cast<unsigned char>(shown - 'a' + 'A');
-  std::string echo(1, static_cast<char>(shown));
-  console.WriteLine(echo);
+  console.WriteLine(KeyEcho(shown));
   return shown == 'Y';
 }
 
@@ -127,7 +126,7 @@ int ConversionRun(int argc, char** argv) {
     for (const char* line : kBanner) console.WriteLine(line);
     dialogue.CurChar = ReadKey();
     bool agreed = AgreeOnRun(console, dialogue, input, output, argc > 2);
-    RestoreTerminal();
+    EndKeyMode();
     if (!agreed) return kExitNormal;
 
     files.input = OpenForReading(input, Channel::kInFile);
@@ -141,6 +140,7 @@ int ConversionRun(int argc, char** argv) {
     run.in.Close();
     run.out.Close();
     run.log.Close();
+    RestoreTerminal();
     return kExitNormal;
   } catch (const RunFailure& failure) {
     RestoreTerminal();
