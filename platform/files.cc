@@ -3,11 +3,14 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+
+#include "platform/terminal.h"
 
 namespace ledgrix {
 namespace {
@@ -23,6 +26,16 @@ std::string DirectoryOf(const std::string& name) {
 std::string LastComponentOf(const std::string& name) {
   size_t slash = name.find_last_of('/');
   return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// A write that found a descriptor in non-blocking mode full (a pipe that its reader has not
+// emptied yet): waits until it takes bytes again. An interrupt ends the wait when
+// `interruptible`, by RunInterrupted.
+void AwaitRoomToWrite(int fd, bool interruptible) {
+  struct pollfd room = {fd, POLLOUT, 0};
+  while (poll(&room, 1, -1) < 0 && errno == EINTR) {
+    if (interruptible) ActOnInterrupt();
+  }
 }
 
 bool IsDirectory(const std::string& name) {
@@ -59,8 +72,11 @@ class FileSource : public ByteSource, private FileHandle {
  public:
   FileSource(int fd, Channel channel, std::string name)
       : FileHandle(fd, channel, std::move(name), true) {}
+  // Every refill acts on a pending interrupt: an input that never leads to a console write
+  // (an endless first line) must still end at Ctrl-C, and so must a read that waits.
   size_t Read(unsigned char* buffer, size_t capacity) override {
     for (;;) {
+      ActOnInterrupt();
       ssize_t n = ::read(fd_, buffer, capacity);
       if (n >= 0) return static_cast<size_t>(n);
       if (errno != EINTR) Fail(Operation::kRead, errno);
@@ -76,7 +92,14 @@ class FileSink : public ByteSink, private FileHandle {
   void Write(const unsigned char* bytes, size_t size) override {
     while (size > 0) {
       ssize_t n = ::write(fd_, bytes, size);
-      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EINTR) {
+        ActOnInterrupt();
+        continue;
+      }
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        AwaitRoomToWrite(fd_, true);
+        continue;
+      }
       // A write that takes nothing would never complete: the disk is full.
       if (n <= 0) Fail(Operation::kWrite, n < 0 ? errno : ENOSPC);
       bytes += n;
@@ -135,6 +158,7 @@ bool CanOpenForReading(const std::string& name) {
 std::unique_ptr<ByteSource> OpenForReading(const std::string& name, Channel channel) {
   int fd;
   do {
+    ActOnInterrupt();  // an open that waits for a FIFO's other end ends at Ctrl-C
     fd = ::open(name.c_str(), O_RDONLY | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0)
@@ -150,6 +174,7 @@ std::unique_ptr<ByteSource> OpenForReading(const std::string& name, Channel chan
 std::unique_ptr<ByteSink> CreateForWriting(const std::string& name, Channel channel) {
   int fd;
   do {
+    ActOnInterrupt();  // an open that waits for a FIFO's other end ends at Ctrl-C
     fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0)
@@ -194,6 +219,10 @@ void WriteStandardOutputQuietly(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      AwaitRoomToWrite(STDOUT_FILENO, false);
+      continue;
+    }
     if (n <= 0) return;
     bytes.remove_prefix(static_cast<size_t>(n));
   }

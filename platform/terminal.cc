@@ -218,6 +218,7 @@ void InstallSignalHandlers() {
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) HandleUnlessIgnored(sig, RestoreAndEnd);
   HandleUnlessIgnored(SIGTSTP, StopWithTerminalRestored);
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 bool InterruptPending() { return interrupt_pending != 0; }

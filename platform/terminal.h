@@ -8,8 +8,8 @@ namespace ledgrix {
 /// Installs the handlers for the interrupt (noted, acted on later), for Ctrl-Z (the process
 /// stops with the terminal as it was and takes up its mode again when continued) and for the
 /// signals that end the process (terminal restored first, then the signal's own default end).
-/// Ignores SIGPIPE, so that a closed standard output is a failed write. Has RestoreTerminal
-/// called at exit.
+/// Ignores SIGPIPE and SIGXFSZ, so that a closed standard output or a file beyond the size
+/// limit is a failed write. Has RestoreTerminal called at exit.
 void InstallSignalHandlers();
 
 /// True once a keyboard interrupt has arrived.

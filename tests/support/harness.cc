@@ -106,6 +106,12 @@ std::string Escape(std::string_view bytes) {
 
 BinaryRun RunBinary(const std::string& dir, const std::vector<std::string>& args,
                     std::string_view keys) {
+  RunningBinary running = StartBinary(dir, args, keys);
+  return FinishBinary(running);
+}
+
+RunningBinary StartBinary(const std::string& dir, const std::vector<std::string>& args,
+                          std::string_view keys, const std::function<void()>& in_child) {
   int to_child[2], from_child[2];
   if (pipe(to_child) != 0 || pipe(from_child) != 0) return {};
   pid_t pid = fork();
@@ -123,6 +129,7 @@ BinaryRun RunBinary(const std::string& dir, const std::vector<std::string>& args
     std::vector<std::string> copies(args);
     for (std::string& a : copies) argv.push_back(a.data());
     argv.push_back(nullptr);
+    if (in_child) in_child();
     execv(binary.c_str(), argv.data());
     _exit(127);
   }
@@ -136,13 +143,18 @@ BinaryRun RunBinary(const std::string& dir, const std::vector<std::string>& args
     rest.remove_prefix(static_cast<size_t>(n));
   }
   close(to_child[1]);
+  return {pid, from_child[0]};
+}
+
+BinaryRun FinishBinary(RunningBinary& running) {
   BinaryRun result;
   char buffer[65536];
   ssize_t n;
-  while ((n = read(from_child[0], buffer, sizeof buffer)) > 0) result.stdout_.append(buffer, n);
-  close(from_child[0]);
+  while ((n = read(running.output, buffer, sizeof buffer)) > 0) result.stdout_.append(buffer, n);
+  close(running.output);
+  running.output = -1;
   int status = 0;
-  waitpid(pid, &status, 0);
+  waitpid(running.pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }

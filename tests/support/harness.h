@@ -3,7 +3,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,13 +64,29 @@ std::string Escape(std::string_view bytes);
 
 /// The result of one run of the real binary.
 struct BinaryRun {
-  int status = -1;       ///< exit status, or 128 + signal
-  std::string stdout_;   ///< everything the program wrote to its standard output
+  int status = -1;      ///< exit status, or 128 + signal
+  std::string stdout_;  ///< everything the program wrote to its standard output
 };
 
 /// Runs the built binary with `args` in directory `dir`, `keys` piped on standard input.
 BinaryRun RunBinary(const std::string& dir, const std::vector<std::string>& args,
                     std::string_view keys);
+
+/// A run of the built binary that is still going: its process and the read end of the pipe
+/// that is its standard output.
+struct RunningBinary {
+  pid_t pid = -1;
+  int output = -1;
+};
+
+/// Starts the built binary as RunBinary does, the keys written and their pipe closed at once;
+/// `in_child` is called in the child right before the binary replaces it (to set a limit or
+/// a mode of the standard output, say).
+RunningBinary StartBinary(const std::string& dir, const std::vector<std::string>& args,
+                          std::string_view keys, const std::function<void()>& in_child = {});
+
+/// Reads the rest of the standard output of `running`, waits for its end and closes the pipe.
+BinaryRun FinishBinary(RunningBinary& running);
 
 /// A fresh empty directory under the system's temporary directory, removed by the destructor.
 class TempDir {
