@@ -41,30 +41,41 @@ constexpr int kMaxSequence = 32;
 
 void NoteInterrupt(int) { interrupt_pending = 1; }
 
-const struct termios* SettingsOf(sig_atomic_t mode) {
-  return mode == kKeyMode ? &key_terminal : &quiet_terminal;
+// False when the process runs in the background of its terminal: the terminal is then the
+// shell's, and a change would stop the process with SIGTTOU. A terminal that is not the
+// controlling one of the process has no foreground; it is the program's as well.
+bool OwnsTerminal() {
+  pid_t foreground = tcgetpgrp(STDIN_FILENO);
+  return foreground < 0 || foreground == getpgrp();
 }
 
 // The terminal as it was before the first key; keys typed ahead in key mode were meant for
 // the questions, not for whatever reads the terminal next.
-void GiveTerminalBack() {
-  if (terminal_mode == kUntouched) return;
-  if (terminal_mode == kKeyMode) tcflush(STDIN_FILENO, TCIFLUSH);
+void GiveTerminalBack(bool discard_typed) {
+  if (terminal_mode == kUntouched || !OwnsTerminal()) return;
+  if (discard_typed && terminal_mode == kKeyMode) tcflush(STDIN_FILENO, TCIFLUSH);
   tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
 }
 
-void SetDisposition(int sig, void (*handler)(int)) {
+// After a stop: the program's own mode again, once it is in the foreground.
+void TakeUpMode() {
+  sig_atomic_t mode = terminal_mode;
+  if (mode == kUntouched || !OwnsTerminal()) return;
+  tcsetattr(STDIN_FILENO, TCSANOW, mode == kKeyMode ? &key_terminal : &quiet_terminal);
+}
+
+void SetDisposition(int sig, void (*handler)(int), int flags = 0) {
   struct sigaction sa {};
   sa.sa_handler = handler;
   sigfillset(&sa.sa_mask);
-  sa.sa_flags = 0;
+  sa.sa_flags = flags;
   sigaction(sig, &sa, nullptr);
 }
 
 // A signal that ends the process: the terminal must not stay without echo. The signal is then
 // taken again with its default action, so that the process ends by it as without the handler.
 void RestoreAndEnd(int sig) {
-  GiveTerminalBack();
+  GiveTerminalBack(true);
   SetDisposition(sig, SIG_DFL);
   sigset_t only;
   sigemptyset(&only);
@@ -75,11 +86,11 @@ void RestoreAndEnd(int sig) {
 
 // Ctrl-Z: the process stops with the terminal as the shell gave it; once continued it takes
 // up its own mode again. The stop itself is the default action of SIGTSTP, taken here with
-// the signal unblocked, so that it happens inside raise() and not again on return.
+// the signal unblocked, so that it happens inside raise() and not again on return. Keys typed
+// ahead are kept: the dialogue goes on after fg.
 void StopWithTerminalRestored(int) {
   int saved_errno = errno;
-  sig_atomic_t mode = terminal_mode;
-  if (mode != kUntouched) tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
+  GiveTerminalBack(false);
   SetDisposition(SIGTSTP, SIG_DFL);
   sigset_t tstp;
   sigemptyset(&tstp);
@@ -89,7 +100,15 @@ void StopWithTerminalRestored(int) {
   // Continued. A Ctrl-Z from here on waits for the return from this handler.
   sigprocmask(SIG_BLOCK, &tstp, nullptr);
   SetDisposition(SIGTSTP, StopWithTerminalRestored);
-  if (mode != kUntouched) tcsetattr(STDIN_FILENO, TCSANOW, SettingsOf(mode));
+  TakeUpMode();
+  errno = saved_errno;
+}
+
+// Continued after any stop, also one by SIGTTIN or SIGTTOU in the background (a job continued
+// with bg, then brought back with fg): the program's mode again, when it is in the foreground.
+void TakeUpModeWhenContinued(int) {
+  int saved_errno = errno;
+  TakeUpMode();
   errno = saved_errno;
 }
 
@@ -117,14 +136,12 @@ void HandleUnlessIgnored(int sig, void (*handler)(int)) {
 }
 
 // Changes the terminal to `settings` and records `mode`, with the handlers held off.
-bool ChangeTerminal(const struct termios& settings, TerminalMode mode, bool discard_typed) {
+void ChangeTerminal(const struct termios& settings, TerminalMode mode, bool discard_typed) {
   sigset_t before;
   sigprocmask(SIG_BLOCK, &terminal_signals, &before);
   if (discard_typed) tcflush(STDIN_FILENO, TCIFLUSH);
-  bool changed = tcsetattr(STDIN_FILENO, TCSANOW, &settings) == 0;
-  if (changed) terminal_mode = mode;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &settings) == 0) terminal_mode = mode;
   sigprocmask(SIG_SETMASK, &before, nullptr);
-  return changed;
 }
 
 // Non-canonical, no echo, one byte per read; signal keys stay on. Ctrl-S, Ctrl-Q and Ctrl-V
@@ -217,6 +234,9 @@ void InstallSignalHandlers() {
   for (int sig : kEndingSignals) HandleUnlessIgnored(sig, RestoreAndEnd);
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) HandleUnlessIgnored(sig, RestoreAndEnd);
   HandleUnlessIgnored(SIGTSTP, StopWithTerminalRestored);
+  // Restarted calls: a continue must not end a key read, an open or a write.
+  SetDisposition(SIGCONT, TakeUpModeWhenContinued, SA_RESTART);
+  sigaddset(&terminal_signals, SIGCONT);
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
 }
@@ -257,9 +277,12 @@ void EndKeyMode() {
 void RestoreTerminal() {
   if (terminal_mode == kUntouched) return;
   next_key_byte = -1;
-  if (!ChangeTerminal(saved_terminal, kUntouched, terminal_mode == kKeyMode)) {
-    terminal_mode = kUntouched;
-  }
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &terminal_signals, &before);
+  // In the background the terminal is the shell's; it got its settings back at the stop.
+  GiveTerminalBack(true);
+  terminal_mode = kUntouched;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 }  // namespace ledgrix

@@ -66,7 +66,7 @@ enum class Launch {
   /// in for the shell) starts the program in a process group of its own and makes that the
   /// terminal's foreground group, so that Ctrl-Z stops it. The leader reports each change of
   /// the program's state, and on a stop takes the terminal back and waits for the test's word
-  /// to give it to the program again and continue it, as `fg` does.
+  /// to continue it, with the terminal given to it again as `fg` does, or without, as `bg`.
   kJob,
 };
 
@@ -211,20 +211,26 @@ class PtySession {
 
   void Signal(int sig) { kill(program_, sig); }
 
-  /// A job only: reads what the program writes until the leader reports it stopped.
-  ::testing::AssertionResult AwaitStop() {
+  /// A job only: reads what the program writes until the leader reports it stopped, and
+  /// checks the signal that stopped it.
+  ::testing::AssertionResult AwaitStop(int by = SIGTSTP) {
     Clock::time_point deadline = Clock::now() + kPatience;
     while (!stopped_) {
       if (Ended() || Clock::now() > deadline) return Missing("the stop of the program");
       ReadSome(10);
     }
+    if (stop_signal_ != by) {
+      return ::testing::AssertionFailure()
+             << "stopped by signal " << stop_signal_ << ", not " << by;
+    }
     return ::testing::AssertionSuccess();
   }
 
-  /// A job only: has the leader give the terminal back to the stopped program and continue it.
-  void Continue() {
+  /// A job only: has the leader continue the stopped program, in the foreground (giving the
+  /// terminal back to it, as `fg`) or in the background (as `bg`).
+  void Continue(bool in_foreground = true) {
     stopped_ = false;
-    char word = 'C';
+    char word = in_foreground ? 'F' : 'B';
     if (write(commands_, &word, 1) != 1) ADD_FAILURE() << "the session leader is gone";
   }
 
@@ -309,7 +315,7 @@ class PtySession {
       tcsetpgrp(fd, getpgrp());
       char command;
       if (read(commands, &command, 1) != 1) _exit(1);
-      tcsetpgrp(fd, program);
+      if (command == 'F') tcsetpgrp(fd, program);
       kill(-program, SIGCONT);
     }
   }
@@ -337,6 +343,7 @@ class PtySession {
       }
       if (WIFSTOPPED(status)) {
         stopped_ = true;
+        stop_signal_ = WSTOPSIG(status);
         continue;
       }
       raw_status_ = status;
@@ -357,9 +364,12 @@ class PtySession {
   }
 
   ::testing::AssertionResult Missing(const std::string& what) {
+    // The end of what came after the last wait: a long conversion writes much.
+    std::string shown = transcript_.substr(consumed_);
+    if (shown.size() > 2000) shown = "..." + shown.substr(shown.size() - 2000);
     return ::testing::AssertionFailure()
            << "waited in vain for " << what << (ended_ ? " (the program had ended)" : "")
-           << "; the terminal shows: \"" << Escape(transcript_.substr(consumed_)) << "\"";
+           << "; the terminal shows: \"" << Escape(shown) << "\"";
   }
 
   Launch launch_;
@@ -372,6 +382,7 @@ class PtySession {
   bool ended_ = false;
   bool reaped_ = false;
   bool stopped_ = false;
+  int stop_signal_ = 0;
   int raw_status_ = 0;
   std::string transcript_;
   size_t consumed_ = 0;
@@ -632,6 +643,40 @@ TEST(Terminal, CtrlZAtAQuestionStopsTheJobAndItGoesOnInKeyMode) {
   EXPECT_EQ(Escape(pty.Leftover()), "") << "bytes left for the shell";
 }
 
+// Ctrl-Z at a question, then the job continued in the background (bg): the terminal is the
+// shell's and stays as it is; the program stops again when it reads its key (SIGTTIN), and
+// once brought to the foreground (fg) it is back in key mode and the dialogue goes on.
+TEST(Terminal, AJobContinuedInTheBackgroundLeavesTheTerminalAlone) {
+  const std::string in = Fixture("line_mode_worked_example/input.txt");
+  TempDir dir;
+  dir.Write("in.txt", in);
+  PtySession pty(dir.path(), {"in.txt", "out.qif"}, Launch::kJob);
+  if (!pty.have_terminal()) GTEST_SKIP() << "no pseudo-terminal here";
+  ASSERT_TRUE(pty.started());
+  ASSERT_TRUE(pty.AwaitText(kPressAnyKey) && pty.AwaitKeyMode());
+  pty.Send(" ");
+  ASSERT_TRUE(pty.AwaitText(kAsk9) && pty.AwaitKeyMode());
+  pty.Send("\x1a");
+  ASSERT_TRUE(pty.AwaitStop());
+  pty.Continue(false);
+  ASSERT_TRUE(pty.AwaitStop(SIGTTIN));
+  EXPECT_TRUE(SameSettings(pty.before(), pty.Settings())) << "changed from the background";
+  pty.Continue();
+  ASSERT_TRUE(pty.AwaitKeyMode());
+  EXPECT_TRUE(pty.AwaitSettings(pty.key_mode()));
+  pty.Send("y");
+  ASSERT_TRUE(pty.AwaitText(kAsk10) && pty.AwaitKeyMode());
+  pty.Send("n");
+  ASSERT_TRUE(pty.AwaitText(kAskBypass) && pty.AwaitKeyMode());
+  pty.Send("n");
+  int status = -1;
+  ASSERT_TRUE(pty.Finish(&status));
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(SameBytes(Banner() + kLineMode + Totals(2, 3), pty.transcript()));
+  EXPECT_TRUE(SameSettings(pty.before(), pty.Settings())) << "terminal not put back";
+  EXPECT_TRUE(SameBytes(Fixture("line_mode_worked_example/out.qif"), dir.Read("out.qif")));
+}
+
 // A long line-mode export: transaction i has the check number i and the payee "Payee i" (so
 // every line has its own key), total 12.34 from the second amount column, one category of the
 // same amount. Its record is D1/ 5/94, T-12.34, N i, C*, LFood, then at the flush P and ^.
@@ -790,6 +835,38 @@ TEST(Terminal, CtrlZDuringAConversionStopsTheJobAndItGoesOnToTheEnd) {
   EXPECT_TRUE(SameBytes(long_export.out, dir.Read("out.qif")));
   EXPECT_TRUE(SameBytes("", dir.Read("errfile.txt")));
   EXPECT_TRUE(SameSettings(pty.before(), pty.Settings())) << "terminal not put back";
+}
+
+// Ctrl-Z during a long conversion, then the job continued in the background (bg): the
+// conversion goes on to its normal end without touching the terminal, which is the shell's;
+// in particular it does not stop at its end to give the terminal back.
+TEST(Terminal, AConversionContinuedInTheBackgroundRunsToItsEnd) {
+  const LongExport long_export(kLongTransactions);
+  TempDir dir;
+  dir.Write("in.txt", long_export.input);
+  PtySession pty(dir.path(), {"in.txt", "out.qif"}, Launch::kJob);
+  if (!pty.have_terminal()) GTEST_SKIP() << "no pseudo-terminal here";
+  ASSERT_TRUE(pty.started());
+  for (const Step& step :
+       std::vector<Step>{{kPressAnyKey, " "}, {kAsk9, "Y"}, {kAsk10, "N"}, {kAskBypass, "N"}}) {
+    ASSERT_TRUE(pty.AwaitText(step.await));
+    ASSERT_TRUE(pty.AwaitKeyMode());
+    pty.Send(step.key);
+  }
+  ASSERT_TRUE(pty.AwaitText(ProgressLine(25)));
+  pty.Send("\x1a");
+  ASSERT_TRUE(pty.AwaitStop());
+  pty.Continue(false);
+  int status = -1;
+  ASSERT_TRUE(pty.Finish(&status));
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(SameSettings(pty.before(), pty.Settings())) << "changed from the background";
+  std::string screen = pty.transcript();
+  std::erase(screen, '\x1a');
+  EXPECT_TRUE(screen.ends_with(ProgressLine(kLongTransactions) +
+                               Totals(kLongTransactions, kLongTransactions)))
+      << Escape(screen.substr(screen.size() - std::min<size_t>(screen.size(), 400)));
+  EXPECT_TRUE(SameBytes(long_export.out, dir.Read("out.qif")));
 }
 
 }  // namespace
