@@ -3,12 +3,15 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+
+#include "platform/terminal.h"
 
 namespace ledgrix {
 
@@ -27,6 +30,16 @@ std::string DirectoryOf(const std::string& name) {
 std::string LastComponentOf(const std::string& name) {
   size_t slash = name.find_last_of('/');
   return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// A write that found a descriptor in non-blocking mode full (a pipe that its reader has not
+// emptied yet): waits until it takes bytes again. An interrupt ends the wait when
+// `interruptible`, by RunInterrupted.
+void AwaitRoomToWrite(int fd, bool interruptible) {
+  struct pollfd room = {fd, POLLOUT, 0};
+  while (poll(&room, 1, -1) < 0 && errno == EINTR) {
+    if (interruptible) ActOnInterrupt();
+  }
 }
 
 bool IsDirectory(const std::string& name) {
@@ -63,8 +76,11 @@ class FileSource : public ByteSource, private FileHandle {
  public:
   FileSource(int fd, Channel channel, std::string name)
       : FileHandle(fd, channel, std::move(name), true) {}
+  // Every refill acts on a pending interrupt: an input that never leads to a console write
+  // (an endless first line) must still end at Ctrl-C, and so must a read that waits.
   size_t Read(unsigned char* buffer, size_t capacity) override {
     for (;;) {
+      ActOnInterrupt();
       ssize_t n = ::read(fd_, buffer, capacity);
       if (n >= 0) return static_cast<size_t>(n);
       if (errno != EINTR) Fail(Operation::kRead, errno);
@@ -80,7 +96,14 @@ class FileSink : public ByteSink, private FileHandle {
   void Write(const unsigned char* bytes, size_t size) override {
     while (size > 0) {
       ssize_t n = ::write(fd_, bytes, size);
-      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EINTR) {
+        ActOnInterrupt();
+        continue;
+      }
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        AwaitRoomToWrite(fd_, true);
+        continue;
+      }
       // A write that takes nothing would never complete: the disk is full.
       if (n <= 0) Fail(Operation::kWrite, n < 0 ? errno : ENOSPC);
       bytes += n;
@@ -141,24 +164,10 @@ bool CanOpenForReading(const std::string& name) {
   return ok;
 }
 
-std::unique_ptr<ByteSource> OpenForReading(const std::string& name, Channel channel) {
-  int fd;
-  do {
-    fd = ::open(name.c_str(), O_RDONLY | O_NOCTTY);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0)
-    throw RunFailure{FailureCodeFor(errno, Operation::kOpen, name), channel, Operation::kOpen};
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    throw RunFailure{kAccessDenied, channel, Operation::kOpen};
-  }
-  return std::make_unique<FileSource>(fd, channel, name);
-}
-
 std::unique_ptr<ByteSink> CreateForWriting(const std::string& name, Channel channel) {
   int fd;
   do {
+    ActOnInterrupt();  // an open that waits for a FIFO's other end ends at Ctrl-C
     fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0)
@@ -248,10 +257,12 @@ bool LockCurrentFolder() {
 
 namespace {
 
-// Opens with the given flags, retrying an open that a signal cut short.
+// Opens with the given flags, retrying an open that a signal cut short; one that waits for
+// a FIFO's other end ends at Ctrl-C.
 int OpenDescriptor(const std::string& name, int flags, Channel channel) {
   int fd;
   do {
+    ActOnInterrupt();
     fd = ::open(name.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0)
@@ -344,6 +355,10 @@ void WriteQuietly(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      AwaitRoomToWrite(fd, false);
+      continue;
+    }
     if (n <= 0) return;
     bytes.remove_prefix(static_cast<size_t>(n));
   }

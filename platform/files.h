@@ -15,9 +15,6 @@ namespace ledgrix {
 /// again. Creates and changes nothing; reports nothing.
 bool CanOpenForReading(const std::string& name);
 
-/// Opens an existing file for reading. Throws RunFailure (2, 3, 5, ...) with `channel`.
-std::unique_ptr<ByteSource> OpenForReading(const std::string& name, Channel channel);
-
 /// Creates a file, or empties it when it exists. Throws RunFailure with `channel`.
 std::unique_ptr<ByteSink> CreateForWriting(const std::string& name, Channel channel);
 

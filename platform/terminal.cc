@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <initializer_list>
 
 #include "platform/failure.h"
@@ -14,58 +15,228 @@
 namespace ledgrix {
 namespace {
 
+/// What the program has done to the terminal: nothing, the key mode of the questions, or,
+/// after them, the terminal's own settings without the echo of control characters.
+enum TerminalMode : sig_atomic_t { kUntouched = 0, kKeyMode = 1, kQuietControls = 2 };
+
 volatile sig_atomic_t interrupt_pending = 0;
-volatile sig_atomic_t terminal_changed = 0;
+volatile sig_atomic_t terminal_mode = kUntouched;
+// Written before terminal_mode leaves kUntouched, and only then: the signal handlers read them.
 struct termios saved_terminal;
+struct termios key_terminal;
+struct termios quiet_terminal;
+
+// The signals whose handlers read or change the terminal: blocked while the program changes
+// its mode, so that a handler never sees a mode that is not yet the terminal's.
+sigset_t terminal_signals;
+
+bool last_key_from_terminal = false;
+// A byte read while completing a key that turned out not to belong to it: the next key.
+int next_key_byte = -1;
+
+// How long the rest of one key press may take to arrive after its first byte.
+constexpr int kRestOfKeyMs = 50;
+// The longest escape sequence taken as one key; anything longer is garbage, not a key.
+constexpr int kMaxSequence = 32;
 
 void NoteInterrupt(int) { interrupt_pending = 1; }
 
-struct termios key_terminal;
+// False when the process runs in the background of its terminal: the terminal is then the
+// shell's, and a change would stop the process with SIGTTOU. A terminal that is not the
+// controlling one of the process has no foreground; it is the program's as well.
+bool OwnsTerminal() {
+  pid_t foreground = tcgetpgrp(STDIN_FILENO);
+  return foreground < 0 || foreground == getpgrp();
+}
 
-// A signal that ends the process: the terminal must not stay without echo.
-void RestoreAndDie(int sig) {
-  if (terminal_changed) tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
-  signal(sig, SIG_DFL);
+// The terminal as it was before the first key; keys typed ahead in key mode were meant for
+// the questions, not for whatever reads the terminal next.
+void GiveTerminalBack(bool discard_typed) {
+  if (terminal_mode == kUntouched || !OwnsTerminal()) return;
+  if (discard_typed && terminal_mode == kKeyMode) tcflush(STDIN_FILENO, TCIFLUSH);
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
+}
+
+// After a stop: the program's own mode again, once it is in the foreground.
+void TakeUpMode() {
+  sig_atomic_t mode = terminal_mode;
+  if (mode == kUntouched || !OwnsTerminal()) return;
+  tcsetattr(STDIN_FILENO, TCSANOW, mode == kKeyMode ? &key_terminal : &quiet_terminal);
+}
+
+void SetDisposition(int sig, void (*handler)(int), int flags = 0) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigfillset(&sa.sa_mask);
+  sa.sa_flags = flags;
+  sigaction(sig, &sa, nullptr);
+}
+
+// A signal that ends the process: the terminal must not stay without echo. The signal is then
+// taken again with its default action, so that the process ends by it as without the handler.
+void RestoreAndEnd(int sig) {
+  GiveTerminalBack(true);
+  SetDisposition(sig, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
   raise(sig);
 }
 
-// Ctrl-Z: the shell gets its terminal back as it was; after fg the key mode returns.
+// Ctrl-Z: the process stops with the terminal as the shell gave it; once continued it takes
+// up its own mode again. The stop itself is the default action of SIGTSTP, taken here with
+// the signal unblocked, so that it happens inside raise() and not again on return. Keys typed
+// ahead are kept: the dialogue goes on after fg.
 void StopWithTerminalRestored(int) {
   int saved_errno = errno;
-  if (terminal_changed) tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
-  signal(SIGTSTP, SIG_DFL);
+  GiveTerminalBack(false);
+  SetDisposition(SIGTSTP, SIG_DFL);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
   raise(SIGTSTP);
-  // Continued.
-  signal(SIGTSTP, StopWithTerminalRestored);
-  if (terminal_changed) tcsetattr(STDIN_FILENO, TCSANOW, &key_terminal);
+  // Continued. A Ctrl-Z from here on waits for the return from this handler.
+  sigprocmask(SIG_BLOCK, &tstp, nullptr);
+  SetDisposition(SIGTSTP, StopWithTerminalRestored);
+  TakeUpMode();
   errno = saved_errno;
+}
+
+// Continued after any stop, also one by SIGTTIN or SIGTTOU in the background (a job continued
+// with bg, then brought back with fg): the program's mode again, when it is in the foreground.
+void TakeUpModeWhenContinued(int) {
+  int saved_errno = errno;
+  TakeUpMode();
+  errno = saved_errno;
+}
+
+// The signals whose default action ends the process and that a user or a system may send:
+// each gives the terminal back first. SIGKILL cannot be caught, and the faults of the program
+// itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS) stay with their defaults.
+// The real-time signals come on top.
+constexpr int kEndingSignals[] = {
+    SIGHUP,    SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+// Installs `handler` unless the signal was ignored when the program started (as under nohup,
+// or for a job started in the background): the caller wanted it to have no effect.
+void HandleUnlessIgnored(int sig, void (*handler)(int)) {
+  struct sigaction old {};
+  if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+  SetDisposition(sig, handler);
+  sigaddset(&terminal_signals, sig);
+}
+
+// Changes the terminal to `settings` and records `mode`, with the handlers held off.
+void ChangeTerminal(const struct termios& settings, TerminalMode mode, bool discard_typed) {
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &terminal_signals, &before);
+  if (discard_typed) tcflush(STDIN_FILENO, TCIFLUSH);
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &settings) == 0) terminal_mode = mode;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 // Non-canonical, no echo, one byte per read; signal keys stay on. Ctrl-S, Ctrl-Q and Ctrl-V
 // are keys like any other instead of stopping output or quoting the next key.
 void EnterKeyMode() {
-  if (terminal_changed || !isatty(STDIN_FILENO)) return;
-  if (tcgetattr(STDIN_FILENO, &saved_terminal) != 0) return;
-  key_terminal = saved_terminal;
-  key_terminal.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
-  key_terminal.c_iflag &= ~static_cast<tcflag_t>(IXON);
-  key_terminal.c_cc[VMIN] = 1;
-  key_terminal.c_cc[VTIME] = 0;
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &key_terminal) == 0) terminal_changed = 1;
+  if (terminal_mode == kKeyMode) return;
+  if (terminal_mode == kUntouched) {
+    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved_terminal) != 0) return;
+    quiet_terminal = saved_terminal;
+    quiet_terminal.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
+    key_terminal = quiet_terminal;
+    key_terminal.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+    key_terminal.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    key_terminal.c_cc[VMIN] = 1;
+    key_terminal.c_cc[VTIME] = 0;
+  }
+  ChangeTerminal(key_terminal, kKeyMode, false);
+}
+
+// Waits until a byte can be read or `wait_ms` have passed (no limit when negative); false
+// when the time ran out.
+bool AwaitKeyByte(int wait_ms) {
+  struct pollfd ready = {STDIN_FILENO, POLLIN, 0};
+  for (;;) {
+    int n = poll(&ready, 1, wait_ms);
+    if (n != 0 && !(n < 0 && errno == EINTR)) return true;  // the read tells what came
+    if (n == 0) return false;
+    ActOnInterrupt();
+  }
+}
+
+// One byte from the keyboard, waiting at most `wait_ms` when not negative; -1 when none came
+// in that time or no more will come at all.
+int ReadKeyByte(int wait_ms) {
+  for (;;) {
+    if (wait_ms >= 0 && !AwaitKeyByte(wait_ms)) return -1;
+    unsigned char byte;
+    ssize_t n = ::read(STDIN_FILENO, &byte, 1);
+    if (n == 1) return byte;
+    ActOnInterrupt();
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      if (wait_ms < 0) AwaitKeyByte(-1);
+      continue;
+    }
+    // The end of the keys, a closed standard input or a hung-up terminal: no key will come.
+    return -1;
+  }
+}
+
+// Reads the bytes that the same key press sent after `first`: the rest of an escape sequence
+// (ESC [ or ESC O up to the final byte 0x40..0x7E, else ESC and one byte) or the continuation
+// bytes of a UTF-8 character. A byte that cannot belong to the key is kept as the next key.
+void ReadRestOfKey(unsigned char first) {
+  if (first == 27) {
+    int second = ReadKeyByte(kRestOfKeyMs);
+    if (second != '[' && second != 'O') return;
+    for (int i = 0; i < kMaxSequence; ++i) {
+      int byte = ReadKeyByte(kRestOfKeyMs);
+      if (byte < 0 || (byte >= 0x40 && byte <= 0x7E)) return;
+      if (byte < 0x20 || byte > 0x3F) {
+        next_key_byte = byte;
+        return;
+      }
+    }
+  } else if (first >= 0xC0 && first <= 0xF7) {
+    int continuations = first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : 1;
+    for (int i = 0; i < continuations; ++i) {
+      int byte = ReadKeyByte(kRestOfKeyMs);
+      if (byte < 0) return;
+      if ((byte & 0xC0) != 0x80) {
+        next_key_byte = byte;
+        return;
+      }
+    }
+  }
 }
 
 }  // namespace
 
 void InstallSignalHandlers() {
+  // Every way out of the program gives the terminal back, the early returns included.
+  std::atexit(RestoreTerminal);
+  sigemptyset(&terminal_signals);
   struct sigaction sa {};
   sa.sa_handler = NoteInterrupt;
   sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no SA_RESTART: a waiting key read returns at once
+  sa.sa_flags = 0;  // no SA_RESTART: a waiting key read, open or read returns at once
   sigaction(SIGINT, &sa, nullptr);
-  sa.sa_handler = RestoreAndDie;
-  for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
-  sa.sa_handler = StopWithTerminalRestored;
-  sigaction(SIGTSTP, &sa, nullptr);
+  for (int sig : kEndingSignals) HandleUnlessIgnored(sig, RestoreAndEnd);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) HandleUnlessIgnored(sig, RestoreAndEnd);
+  HandleUnlessIgnored(SIGTSTP, StopWithTerminalRestored);
+  // Restarted calls: a continue must not end a key read, an open or a write.
+  SetDisposition(SIGCONT, TakeUpModeWhenContinued, SA_RESTART);
+  sigaddset(&terminal_signals, SIGCONT);
   signal(SIGPIPE, SIG_IGN);
   // A write beyond the file size limit then fails and is reported, instead of killing the run.
   signal(SIGXFSZ, SIG_IGN);
@@ -80,27 +251,39 @@ void ActOnInterrupt() {
 unsigned char ReadKey() {
   ActOnInterrupt();
   EnterKeyMode();
-  for (;;) {
-    unsigned char key;
-    ssize_t n = ::read(STDIN_FILENO, &key, 1);
-    if (n == 1) return key;
-    ActOnInterrupt();
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      struct pollfd wait_for_key = {STDIN_FILENO, POLLIN, 0};
-      poll(&wait_for_key, 1, -1);
-      continue;
-    }
-    // The end of the keys, a closed standard input or a hung-up terminal: no key will come.
-    throw KeyboardEnded{};
+  last_key_from_terminal = terminal_mode == kKeyMode;
+  int first = next_key_byte;
+  next_key_byte = -1;
+  if (first < 0) first = ReadKeyByte(-1);
+  if (first < 0) throw KeyboardEnded{};
+  unsigned char key = static_cast<unsigned char>(first);
+  if (last_key_from_terminal) ReadRestOfKey(key);
+  return key;
+}
+
+std::string KeyEcho(unsigned char key) {
+  if (!last_key_from_terminal) return std::string(1, static_cast<char>(key));
+  if (key == 127) return "^?";
+  if (key >= 128) return "?";
+  if (key < 32 && key != 9 && key != 10 && key != 13) {
+    return std::string{'^', static_cast<char>(key + 64)};
   }
+  return std::string(1, static_cast<char>(key));
+}
+
+void EndKeyMode() {
+  if (terminal_mode == kKeyMode) ChangeTerminal(quiet_terminal, kQuietControls, true);
 }
 
 void RestoreTerminal() {
-  if (terminal_changed) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
-    terminal_changed = 0;
-  }
+  if (terminal_mode == kUntouched) return;
+  next_key_byte = -1;
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &terminal_signals, &before);
+  // In the background the terminal is the shell's; it got its settings back at the stop.
+  GiveTerminalBack(true);
+  terminal_mode = kUntouched;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 }  // namespace ledgrix

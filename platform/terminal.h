@@ -1,11 +1,15 @@
 // The keyboard and the keyboard interrupt: single keys without echo, Ctrl-C noted at once.
 #pragma once
 
+#include <string>
+
 namespace ledgrix {
 
-/// Installs the handlers for the interrupt (noted, acted on later) and for the signals that
-/// end the process at once (terminal restored first). Ignores SIGPIPE, so that a closed
-/// standard output is a failed write.
+/// Installs the handlers for the interrupt (noted, acted on later), for Ctrl-Z (the process
+/// stops with the terminal as it was and takes up its mode again when continued) and for the
+/// signals that end the process (terminal restored first, then the signal's own default end).
+/// Ignores SIGPIPE and SIGXFSZ, so that a closed standard output or a file beyond the size
+/// limit is a failed write. Has RestoreTerminal called at exit.
 void InstallSignalHandlers();
 
 /// True once a keyboard interrupt has arrived.
@@ -14,11 +18,23 @@ bool InterruptPending();
 /// Throws RunInterrupted when an interrupt has arrived.
 void ActOnInterrupt();
 
-/// Reads one key press from standard input: one byte, without echo and without Enter when it
-/// is a terminal. Throws RunInterrupted on an interrupt and KeyboardEnded at end of input.
+/// Reads one key press from standard input, without Enter and without the terminal's echo
+/// when it is a terminal. There a key is all the bytes one press sends (a cursor key's escape
+/// sequence, a character's UTF-8 bytes) and answers with its first byte; piped keys are one
+/// byte each. Throws RunInterrupted on an interrupt and KeyboardEnded at end of input.
 unsigned char ReadKey();
 
+/// How a key read by ReadKey is shown: the byte itself, except on a terminal, where a control
+/// byte is shown as ^ and a letter (^[ for 27, ^? for 127) and a byte from 128 up as ?.
+std::string KeyEcho(unsigned char key);
+
+/// Ends the key mode after the questions: the terminal's own settings come back, all but the
+/// echo of control characters, which stays off up to RestoreTerminal so that a Ctrl-C is
+/// shown once (by the program). Keys typed ahead and not read are discarded.
+void EndKeyMode();
+
 /// Puts the terminal back as it was before the first key read; harmless when unchanged.
+/// Keys typed ahead in key mode and not read are discarded.
 void RestoreTerminal();
 
 }  // namespace ledgrix

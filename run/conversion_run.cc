@@ -48,8 +48,7 @@ bool AskYesNo(Console& console, ConversionState& s, const char* prompt, bool end
   s.CurChar = ReadKey();
   unsigned char shown = s.CurChar;
   if (shown >= 'a' && shown <= 'z') shown = static_cast<unsigned char>(shown - 'a' + 'A');
-  std::string echo(1, static_cast<char>(shown));
-  console.WriteLine(echo);
+  console.WriteLine(KeyEcho(shown));
   return shown == 'Y';
 }
 
@@ -309,7 +308,7 @@ int ConversionRun(int argc, char** argv) {
     }
     int status = kExitNormal;
     bool agreed = AgreeOnRun(console, checks, dialogue, plan, status);
-    RestoreTerminal();
+    EndKeyMode();
     if (!agreed) return status;
     // errfile.txt is one per folder: a second run here would mix its log into this one.
     if (!LockCurrentFolder())
@@ -358,6 +357,7 @@ int ConversionRun(int argc, char** argv) {
                             plan.options.charset + " were written as U+FFFD");
     }
     for (const std::string& line : reconciled) run.console.WriteLine(line);
+    RestoreTerminal();
     return status;
   } catch (const FilesNotDistinct&) {
     // Found only once the files were open, before either was emptied.

@@ -1,11 +1,13 @@
-// Runs of the real binary on a pseudo-terminal: keys taken one at a time without Enter and
-// without the terminal's echo, Ctrl-C at a question and during a long conversion, and the
-// terminal settings put back on every way out.
+// Runs of the real binary on a pseudo-terminal: keys taken one press at a time without Enter
+// and without the terminal's echo, Ctrl-C at a question and during a long conversion, Ctrl-Z
+// as a shell's job, the signals that end the program, and the terminal settings put back on
+// every way out with nothing typed ahead left behind.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -42,16 +44,41 @@ std::string Totals(long txns, long records) {
                 "*** " + std::to_string(records) + " *** records processed in all"});
 }
 
+::testing::AssertionResult SameSettings(const struct termios& a, const struct termios& b) {
+  if (a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+      a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << std::hex << "iflag " << a.c_iflag << "/" << b.c_iflag << ", oflag " << a.c_oflag << "/"
+         << b.c_oflag << ", cflag " << a.c_cflag << "/" << b.c_cflag << ", lflag " << a.c_lflag
+         << "/" << b.c_lflag << " (before/after, or the control characters)";
+}
+
 /// How long one wait for the program may take before the test gives up and kills it.
 constexpr auto kPatience = std::chrono::seconds(30);
 
-/// The built binary on the slave side of a fresh pseudo-terminal, as the session leader with
-/// the terminal as its controlling terminal; its standard input and output are the terminal.
-/// The test keeps a descriptor of the slave to read the terminal settings. Every wait ends at
-/// a deadline, and the destructor kills a program that is still running.
+/// How the program is started on the terminal.
+enum class Launch {
+  /// As the session leader itself, with the terminal as its controlling terminal.
+  kSessionLeader,
+  /// As a shell starts a job: a session leader on the terminal (a child of the test, standing
+  /// in for the shell) starts the program in a process group of its own and makes that the
+  /// terminal's foreground group, so that Ctrl-Z stops it. The leader reports each change of
+  /// the program's state, and on a stop takes the terminal back and waits for the test's word
+  /// to continue it, with the terminal given to it again as `fg` does, or without, as `bg`.
+  kJob,
+};
+
+/// The built binary on the slave side of a fresh pseudo-terminal; its standard input and
+/// output are the terminal. The test keeps a descriptor of the slave to read the terminal
+/// settings. Every wait ends at a deadline, and the destructor kills a program that is still
+/// running.
 class PtySession {
  public:
-  PtySession(const std::string& dir, const std::vector<std::string>& args) {
+  PtySession(const std::string& dir, const std::vector<std::string>& args,
+             Launch launch = Launch::kSessionLeader)
+      : launch_(launch) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
     const char* name = ptsname(master_);
@@ -61,14 +88,16 @@ class PtySession {
     if (slave_ < 0) return;
     have_terminal_ = true;
 
-    // A terminal as a user has it (canonical, echo, signal keys), with two changes for the
-    // test: no output processing, so the bytes read are the bytes written, and no flush of
-    // the queues at Ctrl-C, so that what the program writes right after it is not lost.
+    // A terminal as a user has it (canonical, echo, control characters echoed as ^C, signal
+    // keys), with two changes for the test: no output processing, so the bytes read are the
+    // bytes written, and no flush of the queues at Ctrl-C or Ctrl-Z, so that what the program
+    // writes right after it is not lost.
     struct termios t;
     if (tcgetattr(slave_, &t) != 0) return;
-    t.c_lflag |= ICANON | ECHO | ISIG | IEXTEN | NOFLSH;
+    t.c_lflag |= ICANON | ECHO | ECHOCTL | ISIG | IEXTEN | NOFLSH;
     t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     t.c_cc[VINTR] = 3;
+    t.c_cc[VSUSP] = 26;
     if (tcsetattr(slave_, TCSANOW, &t) != 0 || tcgetattr(slave_, &before_) != 0) return;
 
     std::string binary = LEDGRIX_BINARY;
@@ -77,39 +106,46 @@ class PtySession {
     for (std::string& a : copies) argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    int reports[2] = {-1, -1}, commands[2] = {-1, -1};
+    if (launch_ == Launch::kJob && (pipe(reports) != 0 || pipe(commands) != 0)) return;
     child_ = fork();
     if (child_ == 0) {
       setsid();
       int fd = open(slave_name.c_str(), O_RDWR);
       if (fd < 0) _exit(126);
       ioctl(fd, TIOCSCTTY, 0);
-      dup2(fd, STDIN_FILENO);
-      dup2(fd, STDOUT_FILENO);
-      if (fd > STDOUT_FILENO) close(fd);
-      close(master_);
-      close(slave_);
-      sigset_t none;
-      sigemptyset(&none);
-      sigprocmask(SIG_SETMASK, &none, nullptr);
-      signal(SIGINT, SIG_DFL);
-      if (chdir(dir.c_str()) != 0) _exit(126);
-      execv(binary.c_str(), argv.data());
-      _exit(127);
+      if (launch_ == Launch::kJob) {
+        close(reports[0]);
+        close(commands[1]);
+        LeadJob(fd, reports[1], commands[0], dir, argv);
+      }
+      Exec(fd, dir, argv);
+    }
+    if (launch_ == Launch::kJob) {
+      close(reports[1]);
+      close(commands[0]);
+      reports_ = reports[0];
+      commands_ = commands[1];
+      if (child_ > 0 && !ReadReport(&program_)) program_ = -1;
+    } else {
+      program_ = child_;
     }
   }
 
   ~PtySession() {
     if (child_ > 0 && !ended_) {
+      if (program_ > 0) kill(program_, SIGKILL);
       kill(child_, SIGKILL);
-      waitpid(child_, nullptr, 0);
     }
-    if (slave_ >= 0) close(slave_);
-    if (master_ >= 0) close(master_);
+    if (child_ > 0 && !reaped_) waitpid(child_, nullptr, 0);
+    for (int fd : {slave_, master_, reports_, commands_}) {
+      if (fd >= 0) close(fd);
+    }
   }
 
   /// False when the system gives no pseudo-terminal at all.
   bool have_terminal() const { return have_terminal_; }
-  bool started() const { return child_ > 0; }
+  bool started() const { return child_ > 0 && program_ > 0; }
   const std::string& transcript() const { return transcript_; }
   const struct termios& before() const { return before_; }
   /// The settings seen while the program waited for its first key.
@@ -151,6 +187,20 @@ class PtySession {
     }
   }
 
+  /// Waits until the terminal has the settings `wanted`, without reading what the program
+  /// writes: a program that writes much is held up at the full terminal meanwhile.
+  ::testing::AssertionResult AwaitSettings(const struct termios& wanted) {
+    Clock::time_point deadline = Clock::now() + kPatience;
+    while (!SameSettings(wanted, Settings())) {
+      if (Clock::now() > deadline) {
+        return ::testing::AssertionFailure()
+               << "waited in vain for the settings: " << SameSettings(wanted, Settings());
+      }
+      usleep(1000);
+    }
+    return ::testing::AssertionSuccess();
+  }
+
   void Send(std::string_view bytes) {
     while (!bytes.empty()) {
       ssize_t n = write(master_, bytes.data(), bytes.size());
@@ -159,16 +209,37 @@ class PtySession {
     }
   }
 
-  void Signal(int sig) { kill(child_, sig); }
+  void Signal(int sig) { kill(program_, sig); }
+
+  /// A job only: reads what the program writes until the leader reports it stopped, and
+  /// checks the signal that stopped it.
+  ::testing::AssertionResult AwaitStop(int by = SIGTSTP) {
+    Clock::time_point deadline = Clock::now() + kPatience;
+    while (!stopped_) {
+      if (Ended() || Clock::now() > deadline) return Missing("the stop of the program");
+      ReadSome(10);
+    }
+    if (stop_signal_ != by) {
+      return ::testing::AssertionFailure()
+             << "stopped by signal " << stop_signal_ << ", not " << by;
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  /// A job only: has the leader continue the stopped program, in the foreground (giving the
+  /// terminal back to it, as `fg`) or in the background (as `bg`).
+  void Continue(bool in_foreground = true) {
+    stopped_ = false;
+    char word = in_foreground ? 'F' : 'B';
+    if (write(commands_, &word, 1) != 1) ADD_FAILURE() << "the session leader is gone";
+  }
 
   /// Reads until the program has ended and takes its exit status (128 + signal when killed).
   ::testing::AssertionResult Finish(int* status) {
     Clock::time_point deadline = Clock::now() + kPatience;
     while (!Ended()) {
       if (Clock::now() > deadline) {
-        kill(child_, SIGKILL);
-        waitpid(child_, &raw_status_, 0);
-        ended_ = true;
+        kill(program_, SIGKILL);
         return Missing("the end of the program");
       }
       ReadSome(50);
@@ -179,10 +250,106 @@ class PtySession {
     return ::testing::AssertionSuccess();
   }
 
+  /// After the end: what the terminal still holds for the next program to read (the shell),
+  /// found by typing Enter and reading the slave up to it.
+  std::string Leftover() {
+    Send("\n");
+    std::string left;
+    Clock::time_point deadline = Clock::now() + kPatience;
+    while (left.empty() || left.back() != '\n') {
+      struct pollfd p = {slave_, POLLIN, 0};
+      if (Clock::now() > deadline || poll(&p, 1, 50) < 0) return left + "(no Enter came back)";
+      if (!(p.revents & POLLIN)) continue;
+      char buffer[256];
+      ssize_t n = read(slave_, buffer, sizeof buffer);
+      if (n <= 0) return left + "(the terminal cannot be read)";
+      left.append(buffer, static_cast<size_t>(n));
+    }
+    left.pop_back();
+    return left;
+  }
+
  private:
+  // In the child: the standard input and output on the terminal `fd`, signals as a shell
+  // leaves them for a program it starts, and no core file in the test's directory.
+  [[noreturn]] static void Exec(int fd, const std::string& dir, std::vector<char*>& argv) {
+    dup2(fd, STDIN_FILENO);
+    dup2(fd, STDOUT_FILENO);
+    if (fd > STDOUT_FILENO) close(fd);
+    for (int other = STDERR_FILENO + 1; other < 1024; ++other) close(other);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int sig = 1; sig < NSIG; ++sig) {
+      if (sig != SIGKILL && sig != SIGSTOP) signal(sig, SIG_DFL);
+    }
+    struct rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+
+  // In the child, the session leader of a job: see Launch::kJob.
+  [[noreturn]] static void LeadJob(int fd, int reports, int commands, const std::string& dir,
+                                   std::vector<char*>& argv) {
+    // The leader moves the terminal between process groups while it is in the background.
+    signal(SIGTTOU, SIG_IGN);
+    pid_t program = fork();
+    if (program == 0) {
+      setpgid(0, 0);
+      tcsetpgrp(fd, getpid());
+      close(reports);
+      close(commands);
+      Exec(fd, dir, argv);
+    }
+    setpgid(program, program);
+    tcsetpgrp(fd, program);
+    int word = program;
+    if (write(reports, &word, sizeof word) != sizeof word) _exit(1);
+    for (;;) {
+      int status = 0;
+      if (waitpid(program, &status, WUNTRACED) != program) _exit(1);
+      if (write(reports, &status, sizeof status) != sizeof status) _exit(1);
+      if (!WIFSTOPPED(status)) _exit(0);
+      tcsetpgrp(fd, getpgrp());
+      char command;
+      if (read(commands, &command, 1) != 1) _exit(1);
+      if (command == 'F') tcsetpgrp(fd, program);
+      kill(-program, SIGCONT);
+    }
+  }
+
+  // A job only: one word from the leader, waiting at most the patience.
+  bool ReadReport(int* word) {
+    struct pollfd p = {reports_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(kPatience / std::chrono::milliseconds(1))) <= 0) return false;
+    return read(reports_, word, sizeof *word) == sizeof *word;
+  }
+
   bool Ended() {
-    if (!ended_ && waitpid(child_, &raw_status_, WNOHANG) == child_) ended_ = true;
-    return ended_;
+    if (ended_) return true;
+    if (launch_ == Launch::kSessionLeader) {
+      if (waitpid(child_, &raw_status_, WNOHANG) == child_) ended_ = reaped_ = true;
+      return ended_;
+    }
+    for (;;) {
+      struct pollfd p = {reports_, POLLIN, 0};
+      if (poll(&p, 1, 0) <= 0) return false;
+      int status;
+      if (read(reports_, &status, sizeof status) != sizeof status) {
+        ended_ = true;  // the leader is gone: nothing more will be known
+        return true;
+      }
+      if (WIFSTOPPED(status)) {
+        stopped_ = true;
+        stop_signal_ = WSTOPSIG(status);
+        continue;
+      }
+      raw_status_ = status;
+      ended_ = true;
+      return true;
+    }
   }
 
   // Takes what the program has written, waiting at most `timeout_ms` for the first byte.
@@ -197,15 +364,25 @@ class PtySession {
   }
 
   ::testing::AssertionResult Missing(const std::string& what) {
+    // The end of what came after the last wait: a long conversion writes much.
+    std::string shown = transcript_.substr(consumed_);
+    if (shown.size() > 2000) shown = "..." + shown.substr(shown.size() - 2000);
     return ::testing::AssertionFailure()
            << "waited in vain for " << what << (ended_ ? " (the program had ended)" : "")
-           << "; the terminal shows: \"" << Escape(transcript_.substr(consumed_)) << "\"";
+           << "; the terminal shows: \"" << Escape(shown) << "\"";
   }
 
+  Launch launch_;
   int master_ = -1;
   int slave_ = -1;
-  pid_t child_ = -1;
+  int reports_ = -1;
+  int commands_ = -1;
+  pid_t child_ = -1;    ///< the program, or the session leader of its job
+  pid_t program_ = -1;  ///< the program
   bool ended_ = false;
+  bool reaped_ = false;
+  bool stopped_ = false;
+  int stop_signal_ = 0;
   int raw_status_ = 0;
   std::string transcript_;
   size_t consumed_ = 0;
@@ -214,17 +391,6 @@ class PtySession {
   bool seen_key_mode_ = false;
   bool have_terminal_ = false;
 };
-
-::testing::AssertionResult SameSettings(const struct termios& a, const struct termios& b) {
-  if (a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-      a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure()
-         << std::hex << "iflag " << a.c_iflag << "/" << b.c_iflag << ", oflag " << a.c_oflag << "/"
-         << b.c_oflag << ", cflag " << a.c_cflag << "/" << b.c_cflag << ", lflag " << a.c_lflag
-         << "/" << b.c_lflag << " (before/after, or the control characters)";
-}
 
 /// Every file under `root` with its bytes; a directory as its name with a trailing "/".
 using Snapshot = std::map<std::string, std::string>;
@@ -256,39 +422,65 @@ struct PtyCase {
   Snapshot files_after;
 };
 
+/// The three answers as the program echoes them on a terminal.
+std::string Answered(const std::string& ask9, const std::string& ask10, const std::string& bypass) {
+  return kAsk9 + ask9 + "\r\n" + kAsk10 + ask10 + "\r\n" + kAskBypass + bypass + "\r\n";
+}
+
 std::vector<PtyCase> PtyCases() {
   const std::string in = Fixture("line_mode_worked_example/input.txt");
   const std::string stream_in = Fixture("stream_mode_worked_example/input.txt");
   const std::string old_log = "old log\r\n";
   const std::string old_out = "old output\r\n";
-  return {
+  const Snapshot line_done = {{"in.txt", in},
+                              {"out.qif", Fixture("line_mode_worked_example/out.qif")},
+                              {"errfile.txt", ""}};
+  const Snapshot stream_done = {{"in.txt", stream_in},
+                                {"out.qif", Fixture("stream_mode_worked_example/out.qif")},
+                                {"errfile.txt", Fixture("stream_mode_worked_example/errfile.txt")}};
+  std::vector<PtyCase> cases = {
       {"single keys without Enter; only the program's upper-case echo is shown",
        {{"in.txt", in}},
        {"in.txt", "out.qif"},
        {{kPressAnyKey, " "}, {kAsk9, "y"}, {kAsk10, "n"}, {kAskBypass, "N"}},
        kLineMode + Totals(2, 3),
        0,
-       {{"in.txt", in},
-        {"out.qif", Fixture("line_mode_worked_example/out.qif")},
-        {"errfile.txt", ""}}},
+       line_done},
       {"Ctrl-S and Ctrl-V are keys like any other: they neither stop the output nor quote",
        {{"in.txt", in}},
        {"in.txt", "out.qif"},
        {{kPressAnyKey, "\x13"}, {kAsk9, "Y"}, {kAsk10, "\x16"}, {kAskBypass, "n"}},
-       kAsk9 + "Y\r\n" + kAsk10 + "\x16\r\n" + kAskBypass + "N\r\n" + Totals(2, 3),
+       Answered("Y", "^V", "N") + Totals(2, 3),
        0,
-       {{"in.txt", in},
-        {"out.qif", Fixture("line_mode_worked_example/out.qif")},
-        {"errfile.txt", ""}}},
-      {"the three bytes of a cursor key answer three questions: 27, [ and A",
+       line_done},
+      {"two cursor keys typed at once answer two questions",
        {{"in.txt", stream_in}},
        {"in.txt", "out.qif"},
-       {{kPressAnyKey, " "}, {kAsk9, "\x1b[A"}},
-       kAsk9 + "\x1b\r\n" + kAsk10 + "[\r\n" + kAskBypass + "A\r\n" + Totals(2, 0),
+       {{kPressAnyKey, " "}, {kAsk9, "\x1b[A\x1b[B"}, {kAskBypass, "n"}},
+       Answered("^[", "^[", "N") + Totals(2, 0),
        0,
-       {{"in.txt", stream_in},
-        {"out.qif", Fixture("stream_mode_worked_example/out.qif")},
-        {"errfile.txt", Fixture("stream_mode_worked_example/errfile.txt")}}},
+       stream_done},
+      {"a UTF-8 lead byte followed by a byte that cannot continue it: that byte is the next key",
+       {{"in.txt", stream_in}},
+       {"in.txt", "out.qif"},
+       {{kPressAnyKey, " "}, {kAsk9, "\xc3n"}, {kAskBypass, "n"}},
+       Answered("?", "N", "N") + Totals(2, 0),
+       0,
+       stream_done},
+      {"a cursor key at the last question: all of it is taken, nothing reaches the shell",
+       {{"in.txt", stream_in}},
+       {"in.txt", "out.qif"},
+       {{kPressAnyKey, " "}, {kAsk9, "n"}, {kAsk10, "n"}, {kAskBypass, "\x1b[D"}},
+       Answered("N", "N", "^[") + Totals(2, 0),
+       0,
+       stream_done},
+      {"keys typed ahead at the last question are discarded, not left for the shell",
+       {{"in.txt", in}},
+       {"in.txt", "out.qif"},
+       {{kPressAnyKey, " "}, {kAsk9, "Y"}, {kAsk10, "N"}, {kAskBypass, "nls -l\n"}},
+       kLineMode + Totals(2, 3),
+       0,
+       line_done},
       {"Ctrl-C at the banner's key",
        {{"in.txt", in}, {"errfile.txt", old_log}},
        {"in.txt", "out.qif"},
@@ -303,10 +495,10 @@ std::vector<PtyCase> PtyCases() {
        "Output file \"out.qif\" already exists\r\n" + kOverwrite + "^C\r\n",
        255,
        {{"in.txt", in}, {"out.qif", old_out}, {"errfile.txt", old_log}}},
-      {"Ctrl-C at the second mode question",
+      {"Ctrl-C at the second mode question, with keys typed ahead",
        {{"in.txt", in}, {"errfile.txt", old_log}},
        {"in.txt", "out.qif"},
-       {{kPressAnyKey, " "}, {kAsk9, "Y"}, {kAsk10, "\x03"}},
+       {{kPressAnyKey, " "}, {kAsk9, "Y"}, {kAsk10, "\x03xyz"}},
        kAsk9 + "Y\r\n" + kAsk10 + "^C\r\n",
        255,
        {{"in.txt", in}, {"errfile.txt", old_log}}},
@@ -318,6 +510,41 @@ std::vector<PtyCase> PtyCases() {
        3,
        {{"in.txt", in}}},
   };
+
+  // One key press, whatever bytes it sends, answers one question with its first byte; the
+  // echo shows control bytes as ^ and a letter and the bytes from 128 up as ?, so that the
+  // terminal never takes the echo as a command. None of these is Y: the stream layout.
+  struct OneKey {
+    const char* shows;
+    std::string bytes;
+    std::string echo;
+  };
+  const std::vector<OneKey> keys = {
+      {"a cursor key, ESC [ A", "\x1b[A", "^["},
+      {"a cursor key in application mode, ESC O A", "\x1bOA", "^["},
+      {"Ctrl and a cursor key, with parameters, ESC [ 1 ; 5 C", "\x1b[1;5C", "^["},
+      {"a function key, ESC [ 1 5 ~", "\x1b[15~", "^["},
+      {"Alt and a letter, ESC x", "\x1bx", "^["},
+      {"ESC alone: no more bytes come", "\x1b", "^["},
+      {"a two-byte UTF-8 character, e acute", "\xc3\xa9", "?"},
+      {"a three-byte UTF-8 character, the euro sign", "\xe2\x82\xac", "?"},
+      {"a four-byte UTF-8 character", "\xf0\x9f\x98\x80", "?"},
+      {"a byte from 128 up alone", "\xe9", "?"},
+      {"Backspace as 127", "\x7f", "^?"},
+      {"Ctrl-A", "\x01", "^A"},
+      {"Ctrl-@, the byte 0", std::string(1, '\0'), "^@"},
+      {"Tab, shown as itself", "\t", "\t"},
+  };
+  for (const OneKey& key : keys) {
+    cases.push_back({key.shows,
+                     {{"in.txt", stream_in}},
+                     {"in.txt", "out.qif"},
+                     {{kPressAnyKey, " "}, {kAsk9, key.bytes}, {kAsk10, "n"}, {kAskBypass, "n"}},
+                     Answered(key.echo, "N", "N") + Totals(2, 0),
+                     0,
+                     stream_done});
+  }
+  return cases;
 }
 
 TEST(Terminal, KeysCtrlCAndTheSettingsPutBack) {
@@ -344,7 +571,110 @@ TEST(Terminal, KeysCtrlCAndTheSettingsPutBack) {
     EXPECT_FALSE(pty.key_mode().c_lflag & ECHO) << "the terminal must not echo the keys";
     EXPECT_TRUE(pty.key_mode().c_lflag & ISIG) << "the signal keys must stay on";
     EXPECT_EQ(Take(dir.path()), c.files_after);
+    EXPECT_EQ(Escape(pty.Leftover()), "") << "bytes left for the shell";
   }
+}
+
+// A signal that ends the process, sent at a question: the terminal gets its settings back and
+// the process then ends by that same signal, as it would without the program's handler.
+TEST(Terminal, SignalsThatEndTheProgramPutTheSettingsBack) {
+  std::vector<int> signals = {SIGHUP,    SIGQUIT,   SIGTERM,      SIGALRM, SIGUSR1,
+                              SIGUSR2,   SIGVTALRM, SIGPROF,      SIGIO,   SIGPWR,
+                              SIGSTKFLT, SIGRTMIN,  SIGRTMIN + 1, SIGRTMAX};
+  const std::string in = Fixture("line_mode_worked_example/input.txt");
+  for (int sig : signals) {
+    SCOPED_TRACE("signal " + std::to_string(sig) + ", " + strsignal(sig));
+    TempDir dir;
+    dir.Write("in.txt", in);
+    PtySession pty(dir.path(), {"in.txt", "out.qif"});
+    if (!pty.have_terminal()) GTEST_SKIP() << "no pseudo-terminal here";
+    ASSERT_TRUE(pty.started());
+    ASSERT_TRUE(pty.AwaitText(kPressAnyKey) && pty.AwaitKeyMode());
+    pty.Send(" ");
+    ASSERT_TRUE(pty.AwaitText(kAsk9) && pty.AwaitKeyMode());
+    pty.Signal(sig);
+    int status = -1;
+    ASSERT_TRUE(pty.Finish(&status));
+    EXPECT_EQ(status, 128 + sig);
+    EXPECT_TRUE(SameSettings(pty.before(), pty.Settings())) << "terminal not put back";
+    EXPECT_TRUE(SameBytes(Banner() + kAsk9, pty.transcript()));
+    EXPECT_EQ(Take(dir.path()), (Snapshot{{"in.txt", in}}));
+  }
+}
+
+// Ctrl-Z at two questions, the program started as a shell's job: each time it stops with the
+// terminal's own settings, and once continued it is back in key mode and the dialogue goes on
+// to a normal end.
+TEST(Terminal, CtrlZAtAQuestionStopsTheJobAndItGoesOnInKeyMode) {
+  const std::string in = Fixture("line_mode_worked_example/input.txt");
+  TempDir dir;
+  dir.Write("in.txt", in);
+  PtySession pty(dir.path(), {"in.txt", "out.qif"}, Launch::kJob);
+  if (!pty.have_terminal()) GTEST_SKIP() << "no pseudo-terminal here";
+  ASSERT_TRUE(pty.started());
+  auto stop_and_continue = [&pty]() {
+    pty.Send("\x1a");
+    ASSERT_TRUE(pty.AwaitStop());
+    EXPECT_TRUE(SameSettings(pty.before(), pty.Settings())) << "stopped in key mode";
+    pty.Continue();
+    ASSERT_TRUE(pty.AwaitKeyMode());
+    EXPECT_TRUE(pty.AwaitSettings(pty.key_mode())) << "not the key mode of before the stop";
+  };
+  ASSERT_TRUE(pty.AwaitText(kPressAnyKey) && pty.AwaitKeyMode());
+  stop_and_continue();
+  if (HasFatalFailure()) return;
+  pty.Send(" ");
+  ASSERT_TRUE(pty.AwaitText(kAsk9) && pty.AwaitKeyMode());
+  pty.Send("Y");
+  ASSERT_TRUE(pty.AwaitText(kAsk10) && pty.AwaitKeyMode());
+  stop_and_continue();
+  if (HasFatalFailure()) return;
+  pty.Send("n");
+  ASSERT_TRUE(pty.AwaitText(kAskBypass) && pty.AwaitKeyMode());
+  pty.Send("n");
+  int status = -1;
+  ASSERT_TRUE(pty.Finish(&status));
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(SameBytes(Banner() + kLineMode + Totals(2, 3), pty.transcript()));
+  EXPECT_TRUE(SameSettings(pty.before(), pty.Settings())) << "terminal not put back";
+  EXPECT_EQ(Take(dir.path()), (Snapshot{{"in.txt", in},
+                                        {"out.qif", Fixture("line_mode_worked_example/out.qif")},
+                                        {"errfile.txt", ""}}));
+  EXPECT_EQ(Escape(pty.Leftover()), "") << "bytes left for the shell";
+}
+
+// Ctrl-Z at a question, then the job continued in the background (bg): the terminal is the
+// shell's and stays as it is; the program stops again when it reads its key (SIGTTIN), and
+// once brought to the foreground (fg) it is back in key mode and the dialogue goes on.
+TEST(Terminal, AJobContinuedInTheBackgroundLeavesTheTerminalAlone) {
+  const std::string in = Fixture("line_mode_worked_example/input.txt");
+  TempDir dir;
+  dir.Write("in.txt", in);
+  PtySession pty(dir.path(), {"in.txt", "out.qif"}, Launch::kJob);
+  if (!pty.have_terminal()) GTEST_SKIP() << "no pseudo-terminal here";
+  ASSERT_TRUE(pty.started());
+  ASSERT_TRUE(pty.AwaitText(kPressAnyKey) && pty.AwaitKeyMode());
+  pty.Send(" ");
+  ASSERT_TRUE(pty.AwaitText(kAsk9) && pty.AwaitKeyMode());
+  pty.Send("\x1a");
+  ASSERT_TRUE(pty.AwaitStop());
+  pty.Continue(false);
+  ASSERT_TRUE(pty.AwaitStop(SIGTTIN));
+  EXPECT_TRUE(SameSettings(pty.before(), pty.Settings())) << "changed from the background";
+  pty.Continue();
+  ASSERT_TRUE(pty.AwaitKeyMode());
+  EXPECT_TRUE(pty.AwaitSettings(pty.key_mode()));
+  pty.Send("y");
+  ASSERT_TRUE(pty.AwaitText(kAsk10) && pty.AwaitKeyMode());
+  pty.Send("n");
+  ASSERT_TRUE(pty.AwaitText(kAskBypass) && pty.AwaitKeyMode());
+  pty.Send("n");
+  int status = -1;
+  ASSERT_TRUE(pty.Finish(&status));
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(SameBytes(Banner() + kLineMode + Totals(2, 3), pty.transcript()));
+  EXPECT_TRUE(SameSettings(pty.before(), pty.Settings())) << "terminal not put back";
+  EXPECT_TRUE(SameBytes(Fixture("line_mode_worked_example/out.qif"), dir.Read("out.qif")));
 }
 
 // A long line-mode export: transaction i has the check number i and the payee "Payee i" (so
@@ -362,25 +692,119 @@ std::string ProgressLine(long count) {
   return std::to_string(count) + " records processed so far...\r\n";
 }
 
-// Ctrl-C (here SIGINT sent once the first progress line is on the screen) during a long
-// conversion: noted at once, acted on at the next console write, which is the next progress
-// line. The screen ends with ^C instead of that line and without totals; the output is closed
-// with every line written before: all transactions before the one whose progress line was due,
-// and that one's lines up to its L line, its payee being still held.
-//
-// 200000 transactions give 8000 progress lines, far more than a terminal holds unread: the
-// program cannot get to its end between the first progress line and the signal.
-TEST(Terminal, CtrlCDuringALongConversionEndsAtTheNextProgressLine) {
-  constexpr long kTransactions = 200000;
-  std::string in = Lines({"first line"});
-  std::string full_out;
-  for (long i = 1; i <= kTransactions; ++i) {
-    in += Lines({LongHeader(i)});
-    full_out += RecordHead(i) + RecordTail(i);
+/// The long export of `transactions` transactions, its complete output, and where each line
+/// starts: line_start[i] for transaction i, line_start[transactions + 1] the end of the input.
+struct LongExport {
+  explicit LongExport(long transactions) {
+    input = Lines({"first line"});
+    line_start.push_back(0);
+    for (long i = 1; i <= transactions; ++i) {
+      line_start.push_back(input.size());
+      input += Lines({LongHeader(i)});
+      out += RecordHead(i) + RecordTail(i);
+    }
+    line_start.push_back(input.size());
   }
+  std::string input;
+  std::string out;
+  std::vector<size_t> line_start;
+};
+
+// 200000 transactions give 8000 progress lines, far more than a terminal holds unread: the
+// program cannot get to its end while the test does not read.
+constexpr long kLongTransactions = 200000;
+// The size of the program's input buffer: each refill acts on a pending interrupt.
+constexpr size_t kInputBuffer = 1 << 16;
+
+// Ctrl-C during a long conversion, typed (the byte 3, with the terminal's echo on) or sent with
+// kill once the first progress line is on the screen: noted at once, acted on at the next
+// console write, which is the next progress line, or at the next refill of the input buffer,
+// whichever comes first. The screen ends with ^C, shown once, instead of that line and without
+// totals; the output is closed with every line written before: all transactions before the one
+// being read (whose progress line was due, or whose line the refill was to complete), and the
+// lines of the one before it up to its L line, its payee being still held.
+TEST(Terminal, CtrlCDuringALongConversionEndsItAndIsShownOnce) {
+  const LongExport long_export(kLongTransactions);
+  struct Way {
+    const char* shows;
+    bool typed;
+  };
+  for (const Way& way : {Way{"typed: the terminal's own echo must not show a second ^C", true},
+                         Way{"sent with kill: the program still shows ^C", false}}) {
+    SCOPED_TRACE(way.shows);
+    TempDir dir;
+    dir.Write("in.txt", long_export.input);
+    PtySession pty(dir.path(), {"in.txt", "out.qif"});
+    if (!pty.have_terminal()) GTEST_SKIP() << "no pseudo-terminal here";
+    ASSERT_TRUE(pty.started());
+    for (const Step& step :
+         std::vector<Step>{{kPressAnyKey, " "}, {kAsk9, "Y"}, {kAsk10, "N"}, {kAskBypass, "N"}}) {
+      ASSERT_TRUE(pty.AwaitText(step.await));
+      ASSERT_TRUE(pty.AwaitKeyMode());
+      pty.Send(step.key);
+    }
+    ASSERT_TRUE(pty.AwaitText(ProgressLine(25)));
+    if (way.typed) {
+      pty.Send("\x03");
+    } else {
+      pty.Signal(SIGINT);
+    }
+    int status = -1;
+    ASSERT_TRUE(pty.Finish(&status));
+    EXPECT_EQ(status, 255);
+
+    // The screen: the progress lines 25, 50, ... up to some 25k, then ^C. A typed Ctrl-C is
+    // echoed by the terminal without the echo of control characters: as the byte 3 itself,
+    // which shows nothing.
+    const std::string head = Banner() + kLineMode;
+    std::string screen = pty.transcript();
+    if (way.typed) std::erase(screen, '\x03');
+    ASSERT_EQ(screen.compare(0, head.size(), head), 0) << Escape(screen.substr(0, 4000));
+    long shown = 0;
+    std::string progress;
+    for (std::string next = ProgressLine(25);
+         screen.compare(head.size() + progress.size(), next.size(), next) == 0;
+         next = ProgressLine(25 * (shown + 1))) {
+      progress += next;
+      ++shown;
+    }
+    ASSERT_GE(shown, 1);
+    EXPECT_TRUE(SameBytes(head + progress + "^C\r\n", screen));
+
+    // The output: every record before transaction `last`, and that one's lines up to its L
+    // line. `last` is the transaction whose progress line was due, or, when the interrupt was
+    // acted on at a refill, the one before the transaction whose line crosses into the next
+    // buffer.
+    std::string out = dir.Read("out.qif");
+    long complete = 0;
+    for (size_t at = out.find("^\r\n"); at != std::string::npos; at = out.find("^\r\n", at + 1)) {
+      ++complete;
+    }
+    const long last = complete + 1;
+    std::string expected;
+    for (long i = 1; i < last; ++i) expected += RecordHead(i) + RecordTail(i);
+    expected += RecordHead(last);
+    EXPECT_TRUE(SameBytes(expected, out));
+    const long due = 25 * (shown + 1);
+    const size_t next_line = long_export.line_start[last + 1];
+    const size_t after_it = long_export.line_start[last + 2];
+    bool refill_in_next_line =
+        next_line / kInputBuffer != (after_it - 1) / kInputBuffer || next_line % kInputBuffer == 0;
+    EXPECT_TRUE(last == due || (last >= due - 25 && last < due && refill_in_next_line))
+        << "stopped after transaction " << last << ", progress line " << due << " was due";
+    EXPECT_TRUE(SameBytes("", dir.Read("errfile.txt")));
+    EXPECT_TRUE(SameSettings(pty.before(), pty.Settings())) << "terminal not put back";
+  }
+}
+
+// Ctrl-Z during a long conversion started as a shell's job: it stops with the terminal's own
+// settings and goes on, once continued, with the settings of the conversion (the terminal's
+// own without the echo of control characters) to its normal end, nothing lost.
+TEST(Terminal, CtrlZDuringAConversionStopsTheJobAndItGoesOnToTheEnd) {
+  const LongExport long_export(kLongTransactions);
   TempDir dir;
-  dir.Write("in.txt", in);
-  PtySession pty(dir.path(), {"in.txt", "out.qif"});
+  dir.Write("in.txt", long_export.input);
+  PtySession pty(dir.path(), {"in.txt", "out.qif"}, Launch::kJob);
   if (!pty.have_terminal()) GTEST_SKIP() << "no pseudo-terminal here";
   ASSERT_TRUE(pty.started());
   for (const Step& step :
@@ -390,37 +814,59 @@ TEST(Terminal, CtrlCDuringALongConversionEndsAtTheNextProgressLine) {
     pty.Send(step.key);
   }
   ASSERT_TRUE(pty.AwaitText(ProgressLine(25)));
-  pty.Signal(SIGINT);
+  struct termios converting = pty.before();
+  converting.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
+  EXPECT_TRUE(SameSettings(converting, pty.Settings())) << "the settings while converting";
+  pty.Send("\x1a");
+  ASSERT_TRUE(pty.AwaitStop());
+  EXPECT_TRUE(SameSettings(pty.before(), pty.Settings())) << "stopped with the settings";
+  pty.Continue();
+  EXPECT_TRUE(pty.AwaitSettings(converting)) << "the settings of the conversion come back";
   int status = -1;
   ASSERT_TRUE(pty.Finish(&status));
-  EXPECT_EQ(status, 255);
+  EXPECT_EQ(status, 0);
 
-  // The screen: the progress lines 25, 50, ... up to some 25k, then ^C.
-  const std::string head = Banner() + kLineMode;
-  const std::string& screen = pty.transcript();
-  ASSERT_EQ(screen.compare(0, head.size(), head), 0) << Escape(screen.substr(0, 4000));
-  long shown = 0;
-  std::string progress;
-  for (std::string next = ProgressLine(25);
-       screen.compare(head.size() + progress.size(), next.size(), next) == 0;
-       next = ProgressLine(25 * (shown + 1))) {
-    progress += next;
-    ++shown;
-  }
-  ASSERT_GE(shown, 1);
-  EXPECT_TRUE(SameBytes(head + progress + "^C\r\n", screen));
-
-  // The output: every record before transaction 25 (k + 1), whose progress line was due, and
-  // that transaction's lines up to its L line.
-  const long due = 25 * (shown + 1);
-  std::string expected;
-  for (long i = 1; i < due; ++i) expected += RecordHead(i) + RecordTail(i);
-  expected += RecordHead(due);
-  std::string out = dir.Read("out.qif");
-  EXPECT_EQ(full_out.compare(0, out.size(), out), 0) << "not a prefix of the full output";
-  EXPECT_TRUE(SameBytes(expected, out));
+  std::string screen = pty.transcript();
+  std::erase(screen, '\x1a');  // the terminal's echo of Ctrl-Z, as the byte itself
+  std::string expected = Banner() + kLineMode;
+  for (long count = 25; count <= kLongTransactions; count += 25) expected += ProgressLine(count);
+  expected += Totals(kLongTransactions, kLongTransactions);
+  EXPECT_TRUE(SameBytes(expected, screen));
+  EXPECT_TRUE(SameBytes(long_export.out, dir.Read("out.qif")));
   EXPECT_TRUE(SameBytes("", dir.Read("errfile.txt")));
   EXPECT_TRUE(SameSettings(pty.before(), pty.Settings())) << "terminal not put back";
+}
+
+// Ctrl-Z during a long conversion, then the job continued in the background (bg): the
+// conversion goes on to its normal end without touching the terminal, which is the shell's;
+// in particular it does not stop at its end to give the terminal back.
+TEST(Terminal, AConversionContinuedInTheBackgroundRunsToItsEnd) {
+  const LongExport long_export(kLongTransactions);
+  TempDir dir;
+  dir.Write("in.txt", long_export.input);
+  PtySession pty(dir.path(), {"in.txt", "out.qif"}, Launch::kJob);
+  if (!pty.have_terminal()) GTEST_SKIP() << "no pseudo-terminal here";
+  ASSERT_TRUE(pty.started());
+  for (const Step& step :
+       std::vector<Step>{{kPressAnyKey, " "}, {kAsk9, "Y"}, {kAsk10, "N"}, {kAskBypass, "N"}}) {
+    ASSERT_TRUE(pty.AwaitText(step.await));
+    ASSERT_TRUE(pty.AwaitKeyMode());
+    pty.Send(step.key);
+  }
+  ASSERT_TRUE(pty.AwaitText(ProgressLine(25)));
+  pty.Send("\x1a");
+  ASSERT_TRUE(pty.AwaitStop());
+  pty.Continue(false);
+  int status = -1;
+  ASSERT_TRUE(pty.Finish(&status));
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(SameSettings(pty.before(), pty.Settings())) << "changed from the background";
+  std::string screen = pty.transcript();
+  std::erase(screen, '\x1a');
+  EXPECT_TRUE(screen.ends_with(ProgressLine(kLongTransactions) +
+                               Totals(kLongTransactions, kLongTransactions)))
+      << Escape(screen.substr(screen.size() - std::min<size_t>(screen.size(), 400)));
+  EXPECT_TRUE(SameBytes(long_export.out, dir.Read("out.qif")));
 }
 
 }  // namespace

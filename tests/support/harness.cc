@@ -119,11 +119,18 @@ std::string Escape(std::string_view bytes) {
 
 BinaryRun RunBinary(const std::string& dir, const std::vector<std::string>& args,
                     std::string_view keys) {
-  return RunBinaryWith(dir, args, keys, [] { return true; });
+  RunningBinary running = StartBinary(dir, args, keys);
+  return FinishBinary(running);
 }
 
 BinaryRun RunBinaryWith(const std::string& dir, const std::vector<std::string>& args,
                         std::string_view keys, const std::function<bool()>& in_child) {
+  RunningBinary running = StartBinary(dir, args, keys, in_child);
+  return FinishBinary(running);
+}
+
+RunningBinary StartBinary(const std::string& dir, const std::vector<std::string>& args,
+                          std::string_view keys, const std::function<bool()>& in_child) {
   int to_child[2], from_child[2], errors[2];
   if (pipe(to_child) != 0 || pipe(from_child) != 0 || pipe(errors) != 0) return {};
   pid_t pid = fork();
@@ -133,7 +140,7 @@ BinaryRun RunBinaryWith(const std::string& dir, const std::vector<std::string>& 
     dup2(errors[1], STDERR_FILENO);
     for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1], errors[0], errors[1]})
       close(fd);
-    if (chdir(dir.c_str()) != 0 || !in_child()) _exit(126);
+    if (chdir(dir.c_str()) != 0 || (in_child && !in_child())) _exit(126);
     std::vector<char*> argv;
     std::string binary = LEDGRIX_BINARY;
     argv.push_back(binary.data());
@@ -154,9 +161,13 @@ BinaryRun RunBinaryWith(const std::string& dir, const std::vector<std::string>& 
     rest.remove_prefix(static_cast<size_t>(n));
   }
   close(to_child[1]);
+  return {pid, from_child[0], errors[0]};
+}
+
+BinaryRun FinishBinary(RunningBinary& running) {
   BinaryRun result;
   // Both outputs at once, so that neither pipe fills while the other is read.
-  struct pollfd open_ends[2] = {{from_child[0], POLLIN, 0}, {errors[0], POLLIN, 0}};
+  struct pollfd open_ends[2] = {{running.output, POLLIN, 0}, {running.errors, POLLIN, 0}};
   std::string* into[2] = {&result.stdout_, &result.stderr_};
   int left = 2;
   char buffer[65536];
@@ -177,8 +188,11 @@ BinaryRun RunBinaryWith(const std::string& dir, const std::vector<std::string>& 
       }
     }
   }
+  for (const pollfd& end : open_ends)
+    if (end.fd >= 0) close(end.fd);
+  running.output = running.errors = -1;
   int status = 0;
-  waitpid(pid, &status, 0);
+  waitpid(running.pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }

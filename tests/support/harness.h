@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <functional>
 #include <memory>
@@ -87,6 +88,22 @@ BinaryRun RunBinary(const std::string& dir, const std::vector<std::string>& args
 /// exits with status 126 without running the binary.
 BinaryRun RunBinaryWith(const std::string& dir, const std::vector<std::string>& args,
                         std::string_view keys, const std::function<bool()>& in_child);
+
+/// A run of the built binary that is still going: its process and the read ends of the
+/// pipes that are its standard output and standard error.
+struct RunningBinary {
+  pid_t pid = -1;
+  int output = -1;
+  int errors = -1;
+};
+
+/// Starts the built binary as RunBinaryWith does, the keys written and their pipe closed at
+/// once, without waiting for its end.
+RunningBinary StartBinary(const std::string& dir, const std::vector<std::string>& args,
+                          std::string_view keys, const std::function<bool()>& in_child = {});
+
+/// Reads the rest of the output of `running`, waits for its end and closes the pipes.
+BinaryRun FinishBinary(RunningBinary& running);
 
 /// A fresh empty directory under the system's temporary directory, removed by the destructor.
 class TempDir {
