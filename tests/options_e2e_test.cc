@@ -71,9 +71,12 @@ void Lay(const TempDir& dir, const Snapshot& files) {
   }
 }
 
+/// Closes the child's standard input; it may be closed already when the tests run without one.
+bool CloseStandardInput() { return close(STDIN_FILENO) == 0 || errno == EBADF; }
+
 /// A run with standard input closed, as a script without a terminal starts it.
 BinaryRun RunWithoutInput(const TempDir& dir, const std::vector<std::string>& args) {
-  return RunBinaryWith(dir.path(), args, "", [] { return close(STDIN_FILENO) == 0; });
+  return RunBinaryWith(dir.path(), args, "", CloseStandardInput);
 }
 
 /// The summary of a run without questions in `dir`, as the rules word it, after the title.
@@ -957,9 +960,10 @@ TEST(OptionsWithoutQuestions, ProgressOnATerminalIsOneLineRewrittenInPlace) {
       RunBinaryWith(dir.path(), {"--layout=auto", "--import-ready", "export.txt", "export.qif"}, "",
                     [slave, master] {
                       return dup2(slave, STDOUT_FILENO) == STDOUT_FILENO && close(slave) == 0 &&
-                             close(master) == 0 && close(STDIN_FILENO) == 0;
+                             close(master) == 0 && CloseStandardInput();
                     });
   close(slave);
+  // The screen is a few hundred bytes: the terminal holds them until the program has ended.
   std::string screen;
   char buffer[4096];
   for (;;) {
