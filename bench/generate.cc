@@ -2,6 +2,7 @@
 // stream layout (earlier versions), for benchmarks and for seeding the fuzzer.
 //
 //   generate line|stream COUNT|SIZE SEED [--distinct-categories N] [-o FILE]
+//            [--transactions FILE]
 //
 // COUNT is a number of transactions; SIZE is a number of bytes with the suffix B, kB, MB or
 // GB (decimal: 100MB is 100,000,000 bytes), and the export ends with the transaction that
@@ -18,6 +19,14 @@
 // --distinct-categories N every category line takes the next of N distinct long names, each
 // with a colon and a slash among its first 15 characters, so that all three registries of
 // adjusted names grow to N entries.
+//
+// With --transactions FILE, FILE receives one line per transaction, in the export's order,
+// saying what the export holds in plain terms, for tests that check a conversion by a route
+// of their own (fields separated by tabs):
+//   DATE  PAYEE  TOTAL  CATEGORY=AMOUNT;CATEGORY=AMOUNT...
+// DATE as the export writes it (m/d/yyyy); PAYEE as in the export; TOTAL and each category
+// line's AMOUNT with their meaning's sign: a payment and an expense negative, a deposit and
+// any other category line positive; the category names as in the export, in its order.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -301,8 +310,12 @@ std::vector<uint64_t> Allocation(Random& random, uint64_t total, bool split) {
 
 class Generator {
  public:
-  Generator(bool line_layout, uint64_t seed, uint64_t distinct, Writer& out)
-      : line_layout_(line_layout), random_(seed), out_(out), names_(CategoryNames()) {
+  Generator(bool line_layout, uint64_t seed, uint64_t distinct, Writer& out, FILE* listing)
+      : line_layout_(line_layout),
+        random_(seed),
+        out_(out),
+        listing_(listing),
+        names_(CategoryNames()) {
     if (distinct > 0) distinct_.emplace_back(distinct);
   }
 
@@ -336,6 +349,19 @@ class Generator {
     return random_.Pick(names_);
   }
 
+  // One line of the --transactions listing; `categories` holds "NAME=AMOUNT" items.
+  void List(const std::string& date, const std::string& payee, const std::string& total,
+            const std::vector<std::string>& categories) {
+    if (listing_ == nullptr) return;
+    std::string line = date + "\t" + payee + "\t" + total + "\t";
+    for (size_t i = 0; i < categories.size(); ++i) line += (i ? ";" : "") + categories[i];
+    line += "\n";
+    if (std::fputs(line.c_str(), listing_) == EOF) {
+      std::perror("generate: --transactions");
+      std::exit(1);
+    }
+  }
+
   void LineTransaction(const std::string& date, bool deposit, uint64_t total,
                        const std::vector<uint64_t>& amounts, std::string payee,
                        const std::string& number) {
@@ -353,7 +379,10 @@ class Generator {
     }
     last_key_ = key;
     const std::string sign = deposit ? "" : "-";
-    out_.Line(key + sign + Cents(amounts[0]) + ",\"" + Category() + "\"");
+    std::vector<std::string> listed;
+    std::string category = Category();
+    listed.push_back(category + "=" + sign + Cents(amounts[0]));
+    out_.Line(key + sign + Cents(amounts[0]) + ",\"" + category + "\"");
     // Address and memo lines follow the transaction line: they are kept only before a
     // further split line.
     if (random_.Chance(10)) {
@@ -364,9 +393,12 @@ class Generator {
       out_.Line("\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"" + random_.Pick(kMemos) + "\"");
     }
     for (size_t i = 1; i < amounts.size(); ++i) {
-      out_.Line(key + sign + Cents(amounts[i]) + ",\"" + Category() + "\"");
+      category = Category();
+      listed.push_back(category + "=" + sign + Cents(amounts[i]));
+      out_.Line(key + sign + Cents(amounts[i]) + ",\"" + category + "\"");
     }
     if (random_.Chance(3)) out_.Line("");
+    List(date, payee, sign + Cents(total), listed);
   }
 
   void StreamTransaction(const std::string& date, uint64_t total,
@@ -378,13 +410,16 @@ class Generator {
       out_.Line("          \"" + random_.Pick(kStreets) + "\"");
       if (random_.Chance(50)) out_.Line("          \"" + random_.Pick(kTowns) + "\"");
     }
+    std::vector<std::string> listed;
     for (uint64_t amount : amounts) {
       // E marks an expense: its amount becomes negative like the transaction's. Another flag
       // leaves it positive, which makes a one-line transaction a split one; it is kept for
       // splits, whose lines are all S and $ lines anyway.
       std::string flag = "E";
       if (amounts.size() > 1 && random_.Chance(20)) flag = random_.Pick(kFlags);
-      out_.Line("            " + Cents(amount) + ", \"" + Category() + "\", \"" + flag + "\"");
+      std::string category = Category();
+      listed.push_back(category + "=" + (flag == "E" ? "-" : "") + Cents(amount));
+      out_.Line("            " + Cents(amount) + ", \"" + category + "\", \"" + flag + "\"");
     }
     // A memo line ends the transaction and takes the next line's first byte with it, so an
     // empty line follows it; an end line takes its own line end.
@@ -394,11 +429,14 @@ class Generator {
     } else {
       out_.Line("     X");
     }
+    // The amount stands in the second column: a payment.
+    List(date, payee, "-" + Cents(total), listed);
   }
 
   bool line_layout_;
   Random random_;
   Writer& out_;
+  FILE* listing_;
   std::vector<std::string> names_;
   std::vector<DistinctNames> distinct_;
   Calendar calendar_;
@@ -409,7 +447,8 @@ class Generator {
 [[noreturn]] void Usage() {
   std::fprintf(stderr,
                "usage: generate line|stream COUNT|SIZE SEED [--distinct-categories N] "
-               "[-o FILE]\n  COUNT: transactions; SIZE: bytes with B, kB, MB or GB\n");
+               "[-o FILE] [--transactions FILE]\n"
+               "  COUNT: transactions; SIZE: bytes with B, kB, MB or GB\n");
   std::exit(2);
 }
 
@@ -432,12 +471,14 @@ bool ParseAmount(const std::string& text, uint64_t& value, bool& is_size) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  std::string output;
+  std::string output, listing_name;
   uint64_t distinct = 0;
   std::vector<std::string> positional;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "-o" && i + 1 < args.size()) {
       output = args[++i];
+    } else if (args[i] == "--transactions" && i + 1 < args.size()) {
+      listing_name = args[++i];
     } else if (args[i] == "--distinct-categories" && i + 1 < args.size()) {
       distinct = std::strtoull(args[++i].c_str(), nullptr, 10);
       if (distinct == 0) Usage();
@@ -456,10 +497,15 @@ int main(int argc, char** argv) {
     std::perror(output.c_str());
     return 1;
   }
+  FILE* listing = nullptr;
+  if (!listing_name.empty() && (listing = std::fopen(listing_name.c_str(), "w")) == nullptr) {
+    std::perror(listing_name.c_str());
+    return 1;
+  }
   Totals totals;
   {
     Writer out(file);
-    Generator generator(positional[0] == "line", seed, distinct, out);
+    Generator generator(positional[0] == "line", seed, distinct, out, listing);
     generator.Title();
     while (is_size ? out.bytes() < amount : totals.transactions < amount) {
       generator.Transaction(totals);
@@ -468,6 +514,10 @@ int main(int argc, char** argv) {
   }
   if (file != stdout && std::fclose(file) != 0) {
     std::perror(output.c_str());
+    return 1;
+  }
+  if (listing != nullptr && std::fclose(listing) != 0) {
+    std::perror(listing_name.c_str());
     return 1;
   }
   std::fflush(stdout);

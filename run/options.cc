@@ -119,10 +119,13 @@ ParsedArguments UsageError(std::string message) {
 
 // The message for getopt_long's "?" on the argument `element`.
 std::string RejectedOption(const char* element) {
-  if (optopt >= kVersionOption) {
+  bool long_form = std::strncmp(element, "--", 2) == 0;
+  // getopt_long names the option in optopt when a long option without a value was given one;
+  // that of --help is 'h', below the values of the other long options.
+  if (optopt >= kVersionOption || (long_form && optopt == kHelpOption)) {
     return std::string("Option --") + FullName(optopt) + " takes no value";
   }
-  if (std::strncmp(element, "--", 2) == 0) {
+  if (long_form) {
     std::string name(LongName(element));
     if (OptionsBeginningWith(name) > 1) return "Ambiguous option --" + name;
     return "Unknown option --" + name;

@@ -3,8 +3,10 @@
 # file as Finance::QIF reads it, with the rules of GnuCash's QIF import:
 #   - the description is the payee; without a payee, the memo of a transaction without splits;
 #   - a transaction with splits is worth the sum of its splits, each split's category gets the
-#     split's amount with the sign turned; one without splits moves its total to its category,
-#     or to Unspecified when it has none;
+#     split's amount with the sign turned; but when the splits add up to the total with the
+#     sign turned (a payment of 60.41 in splits of 43.34 and 17.07), the import turns the sign
+#     of every split first (qif-xtn:set-split-amounts! in GnuCash's qif-objects.scm); one
+#     without splits moves its total to its category, or to Unspecified when it has none;
 #   - the file's own account is the !Account block's name, or ACCOUNT (default Imported).
 # The dates must have four-digit years. It knows nothing of how the file was made, so it checks
 # the import of any converted file, however large. Prints to the standard error how many
@@ -55,10 +57,14 @@ while (my $record = $qif->next) {
     my $description = $payee ne '' ? $payee : @splits ? '' : $record->{memo} // '';
     my ($total, @far) = (0);
     if (@splits) {
-        for my $split (@splits) {
-            my $amount = cents($split->{amount} // '0');
+        my @amounts = map { cents($_->{amount} // '0') } @splits;
+        my $sum = 0;
+        $sum += $_ for @amounts;
+        my $turned = $sum + cents($record->{transaction}) == 0;
+        for my $i (0 .. $#splits) {
+            my $amount = $turned ? -$amounts[$i] : $amounts[$i];
             $total += $amount;
-            push @far, [ $split->{category} // '', -$amount ];
+            push @far, [ $splits[$i]{category} // '', -$amount ];
         }
         $uneven++ if $total != cents($record->{transaction});
     } else {

@@ -8,6 +8,9 @@
 #   run_readers.sh gnucash-vs-finance-qif FILE.qif [ACCOUNT]
 #                                                  GnuCash's transactions against what Finance::QIF
 #                                                  reads in the same file (gnucash_expected.pl)
+#   run_readers.sh gnucash-transactions FILE.qif EXPECTED [ACCOUNT]
+#                                                  GnuCash's transaction lines alone (its txn
+#                                                  lines) against a listing, as sorted lines
 #
 # Status 0 when they agree; 1 when they differ (a diff on the standard output, expected first)
 # or the reader refuses the file; 77 when the reader is not installed, except under CI=true,
@@ -16,7 +19,7 @@ set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
 usage() {
-  sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -94,6 +97,13 @@ case "$reader" in
     grep '^txn' "$work/listing" > "$work/transactions"
     compare "$work/expected-import" "$work/transactions" sorted "GnuCash's import of $qif" \
       || exit 1
+    ;;
+  gnucash-transactions)
+    [ $# -eq 3 ] || [ $# -eq 4 ] || usage
+    need_gnucash
+    gnucash_listing "$qif" ${4:+"$4"} > "$work/listing" || exit 1
+    grep '^txn' "$work/listing" > "$work/transactions"
+    compare "$3" "$work/transactions" sorted "GnuCash's transactions in $qif" || exit 1
     ;;
   *) usage ;;
 esac

@@ -1,0 +1,1119 @@
+// Runs of the real binary with options: the command line (help, version, usage errors), the
+// dialogue with some questions answered by options, runs without questions (standard input
+// closed, refusals on standard error with status 1, the summary), the layout guessed from the
+// export, also through a pipe, the import-ready header of every account type, and exports in
+// a DOS and a Windows code page written in UTF-8.
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "run/options.h"
+#include "tests/support/harness.h"
+
+namespace ledgrix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFixtures = std::string(LEDGRIX_SOURCE_DIR) + "/tests/fixtures";
+const std::string kExamples = std::string(LEDGRIX_SOURCE_DIR) + "/examples";
+
+std::string Fixture(const std::string& name) { return ReadFile(kFixtures + "/" + name); }
+std::string Example(const std::string& name) { return ReadFile(kExamples + "/" + name); }
+
+/// What a run without questions writes to standard output before anything else.
+const std::string kTitle = "LEDGRIX v2.01 - Data Conversion Program\n";
+const std::string kOldLog = "old log\r\n";
+const std::string kOldOut = "old output\r\n";
+
+/// Every entry of a directory by name: a file with its bytes, a directory as "NAME/", a link
+/// as "NAME -> TARGET", anything else as "NAME (special)".
+using Snapshot = std::map<std::string, std::string>;
+
+Snapshot Take(const std::string& root) {
+  Snapshot files;
+  for (const fs::directory_entry& e : fs::directory_iterator(root)) {
+    std::string name = e.path().filename().string();
+    if (e.is_symlink()) {
+      files[name + " -> " + fs::read_symlink(e.path()).string()] = "";
+    } else if (e.is_directory()) {
+      files[name + "/"] = "";
+    } else if (!e.is_regular_file()) {
+      files[name + " (special)"] = "";
+    } else {
+      files[name] = ReadFile(e.path().string());
+    }
+  }
+  return files;
+}
+
+void Lay(const TempDir& dir, const Snapshot& files) {
+  for (const auto& [name, bytes] : files) {
+    if (name.back() == '/') {
+      fs::create_directories(dir.File(name));
+    } else {
+      dir.Write(name, bytes);
+    }
+  }
+}
+
+/// Closes the child's standard input; it may be closed already when the tests run without one.
+bool CloseStandardInput() { return close(STDIN_FILENO) == 0 || errno == EBADF; }
+
+/// A run with standard input closed, as a script without a terminal starts it.
+BinaryRun RunWithoutInput(const TempDir& dir, const std::vector<std::string>& args) {
+  return RunBinaryWith(dir.path(), args, "", CloseStandardInput);
+}
+
+/// The summary of a run without questions in `dir`, as the rules word it, after the title.
+std::string Summary(const TempDir& dir, int transactions, int l_lines, int s_lines,
+                    const std::string& layout, bool log_has_entries,
+                    const std::string& output = "out.qif") {
+  const std::string folder = fs::canonical(dir.path()).string();
+  return "Converted " + std::to_string(transactions) + " transactions (" + std::to_string(l_lines) +
+         " L lines, " + std::to_string(s_lines) + " S lines) in the " + layout + " layout\n" +
+         "QIF file: " + folder + "/" + output + "\n" +
+         (log_has_entries ? "errfile.txt holds entries to look at: " + folder + "/errfile.txt\n"
+                          : "errfile.txt is empty\n");
+}
+
+/// How many lines of a QIF file begin with `code`: every line begins with its code.
+int LinesWithCode(const std::string& qif, char code) {
+  int count = 0;
+  size_t at = 0;
+  while (at < qif.size()) {
+    if (qif[at] == code) ++count;
+    size_t end = qif.find('\n', at);
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return count;
+}
+
+/// The count N of a console's "*** N *** txns processed in all" line.
+int TransactionsOf(const std::string& console) {
+  size_t end = console.find(" *** txns processed in all");
+  size_t start = console.rfind("*** ", end);
+  return std::stoi(console.substr(start + 4, end - start - 4));
+}
+
+/// The bytes of `text` without the first occurrence of each of `parts`.
+std::string Without(std::string text, const std::vector<std::string>& parts) {
+  for (const std::string& part : parts) {
+    size_t at = text.find(part);
+    EXPECT_NE(at, std::string::npos) << "\"" << Escape(part) << "\" is not in the text";
+    if (at != std::string::npos) text.erase(at, part.size());
+  }
+  return text;
+}
+
+/// The text of --help as the program holds it, each line ended by 10 alone.
+std::string HelpText() {
+  std::string text;
+  for (const char* line : HelpLines()) text += std::string(line) + "\n";
+  return text;
+}
+
+std::string Usage(const std::string& message) {
+  return "ledgrix: " + message + "\nTry 'ledgrix --help'\n";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Command lines that end before any file is opened: help, version, usage errors, and the
+// refusals of a run without questions. None may create or change a file; the keys, spare Y
+// answers, would let a run that asks by mistake go on.
+
+struct CommandCase {
+  const char* shows;
+  Snapshot files;
+  std::vector<std::string> args;
+  int status;
+  std::string out;  ///< the whole standard output
+  std::string err;  ///< the whole standard error
+  std::function<void(const TempDir&)> also_lay = nullptr;
+};
+
+std::vector<CommandCase> CommandCases() {
+  const std::string in = Fixture("line_mode_worked_example/input.txt");
+  const Snapshot plain = {{"in.txt", in}, {"errfile.txt", kOldLog}};
+  const Snapshot with_output = {{"in.txt", in}, {"out.qif", kOldOut}, {"errfile.txt", kOldLog}};
+  const std::string unsafe_log =
+      "errfile.txt is a link, a special file or a file with more than one name; it is left as it "
+      "is: remove it or convert in another folder\n";
+  const std::string not_three =
+      "Input file, output file and errfile.txt must be three different files\n";
+  std::vector<CommandCase> cases = {
+      {"-h: the help text alone", plain, {"-h"}, 0, HelpText(), ""},
+      {"--help: names after it are ignored",
+       plain,
+       {"--help", "in.txt", "out.qif"},
+       0,
+       HelpText(),
+       ""},
+      {"--help after another option",
+       plain,
+       {"--layout=auto", "--help", "in.txt", "out.qif"},
+       0,
+       HelpText(),
+       ""},
+      {"--version", plain, {"--version"}, 0, "ledgrix 2.01\n", ""},
+      {"--version with names", plain, {"--version", "in.txt", "out.qif"}, 0, "ledgrix 2.01\n", ""},
+
+      // Usage errors: status 64, no banner, the message and the hint on standard error.
+      {"an unknown long option",
+       plain,
+       {"--frobnicate", "in.txt", "out.qif"},
+       64,
+       "",
+       Usage("Unknown option --frobnicate")},
+      {"an unknown short option",
+       plain,
+       {"-x", "in.txt", "out.qif"},
+       64,
+       "",
+       Usage("Unknown option -x")},
+      {"a first name that begins with - and no -- before it",
+       plain,
+       {"-in.txt", "out.qif"},
+       64,
+       "",
+       Usage("Unknown option -in.txt")},
+      {"an abbreviation that fits two options",
+       plain,
+       {"--no", "in.txt", "out.qif"},
+       64,
+       "",
+       Usage("Ambiguous option --no")},
+      {"--layout without its value",
+       plain,
+       {"--layout", "in.txt", "out.qif"},
+       64,
+       "",
+       Usage("Option --layout needs a value: --layout=line, --layout=stream or --layout=auto")},
+      {"a value after a space is not the option's: --layout stays without one",
+       plain,
+       {"--layout", "auto", "in.txt", "out.qif"},
+       64,
+       "",
+       Usage("Option --layout needs a value: --layout=line, --layout=stream or --layout=auto")},
+      {"an unknown layout",
+       plain,
+       {"--layout=diagonal", "in.txt", "out.qif"},
+       64,
+       "",
+       Usage("Unknown layout \"diagonal\": use line, stream or auto")},
+      {"a TYPE after a space is a third name",
+       plain,
+       {"--import-ready", "Cash", "in.txt", "out.qif"},
+       64,
+       "",
+       Usage("Unexpected argument \"out.qif\" after the output file name")},
+      {"an unknown account type",
+       plain,
+       {"--import-ready=Savings", "in.txt", "out.qif"},
+       64,
+       "",
+       Usage("Unknown account type \"Savings\": use Bank, Cash, CCard, Oth A or Oth L")},
+      {"--account without --import-ready",
+       plain,
+       {"--account=Checking", "in.txt", "out.qif"},
+       64,
+       "",
+       Usage("Option --account needs --import-ready")},
+      {"--account with an empty name",
+       plain,
+       {"--import-ready", "--account=", "in.txt", "out.qif"},
+       64,
+       "",
+       Usage("Option --account needs a name: --account=NAME")},
+      {"an unknown character set",
+       plain,
+       {"--charset=CP9999X", "in.txt", "out.qif"},
+       64,
+       "",
+       Usage("Unknown character set \"CP9999X\"")},
+      {"UTF-8 has bytes that are not whole characters",
+       plain,
+       {"--charset=UTF-8", "in.txt", "out.qif"},
+       64,
+       "",
+       Usage("The character set \"UTF-8\" is not a single-byte set: each byte of the export "
+             "must be one character")},
+      {"Shift JIS neither",
+       plain,
+       {"--charset=SHIFT_JIS", "in.txt", "out.qif"},
+       64,
+       "",
+       Usage("The character set \"SHIFT_JIS\" is not a single-byte set: each byte of the "
+             "export must be one character")},
+      {"an answer given a value",
+       plain,
+       {"--mym10=yes", "in.txt", "out.qif"},
+       64,
+       "",
+       Usage("Option --mym10 takes no value")},
+      {"--help given a value",
+       plain,
+       {"--help=all"},
+       64,
+       "",
+       Usage("Option --help takes no value")},
+      {"an option and no name",
+       plain,
+       {"--layout=auto"},
+       64,
+       "",
+       Usage("Missing the input and output file names")},
+      {"an option and one name",
+       plain,
+       {"--layout=auto", "in.txt"},
+       64,
+       "",
+       Usage("Missing the output file name")},
+      {"an option and three names",
+       plain,
+       {"--layout=auto", "in.txt", "out.qif", "extra"},
+       64,
+       "",
+       Usage("Unexpected argument \"extra\" after the output file name")},
+      {"an option in the dialogue form needs the two names as well",
+       plain,
+       {"--bypass-splits", "in.txt"},
+       64,
+       "",
+       Usage("Missing the output file name")},
+
+      // Refusals of a run without questions: the title line, then the refusal on standard
+      // error alone, status 1, before any file is created or emptied.
+      {"input missing",
+       {{"errfile.txt", kOldLog}},
+       {"--layout=line", "missing.txt", "out.qif"},
+       1,
+       kTitle,
+       "Input file \"missing.txt\" does not exist\n"},
+      {"input a directory",
+       {{"indir/", ""}},
+       {"--layout=auto", "indir", "out.qif"},
+       1,
+       kTitle,
+       "Input file \"indir\" does not exist\n"},
+      {"input missing, output present: both lines, the input's first",
+       with_output,
+       {"--layout=line", "missing.txt", "out.qif"},
+       1,
+       kTitle,
+       "Input file \"missing.txt\" does not exist\nOutput file \"out.qif\" already exists\n"},
+      {"output present and no --overwrite",
+       with_output,
+       {"--layout=line", "in.txt", "out.qif"},
+       1,
+       kTitle,
+       "Output file \"out.qif\" already exists\nGive --overwrite to replace it\n"},
+      {"output present and --no-overwrite",
+       with_output,
+       {"--layout=stream", "--no-overwrite", "in.txt", "out.qif"},
+       1,
+       kTitle,
+       "Output file \"out.qif\" already exists\nGive --overwrite to replace it\n"},
+      {"of --overwrite and --no-overwrite the last counts",
+       with_output,
+       {"--layout=line", "--overwrite", "--no-overwrite", "in.txt", "out.qif"},
+       1,
+       kTitle,
+       "Output file \"out.qif\" already exists\nGive --overwrite to replace it\n"},
+      {"output a link that leads nowhere exists",
+       plain,
+       {"--layout=line", "in.txt", "out.qif"},
+       1,
+       kTitle,
+       "Output file \"out.qif\" already exists\nGive --overwrite to replace it\n",
+       [](const TempDir& dir) { ASSERT_EQ(symlink("gone.qif", dir.File("out.qif").c_str()), 0); }},
+      {"input named as output, --overwrite or not",
+       plain,
+       {"--layout=line", "--overwrite", "in.txt", "in.txt"},
+       1,
+       kTitle,
+       not_three},
+      {"output errfile.txt",
+       plain,
+       {"--layout=auto", "in.txt", "errfile.txt"},
+       1,
+       kTitle,
+       "Output file \"errfile.txt\" already exists\n" + not_three},
+      {"input errfile.txt",
+       {{"errfile.txt", in}},
+       {"--layout=line", "errfile.txt", "out.qif"},
+       1,
+       kTitle,
+       not_three},
+      {"errfile.txt a link to another file",
+       {{"in.txt", in}, {"other.txt", kOldLog}},
+       {"--layout=line", "in.txt", "out.qif"},
+       1,
+       kTitle,
+       unsafe_log,
+       [](const TempDir& dir) {
+         ASSERT_EQ(symlink("other.txt", dir.File("errfile.txt").c_str()), 0);
+       }},
+      {"errfile.txt a FIFO",
+       {{"in.txt", in}},
+       {"--layout=auto", "in.txt", "out.qif"},
+       1,
+       kTitle,
+       unsafe_log,
+       [](const TempDir& dir) { ASSERT_EQ(mkfifo(dir.File("errfile.txt").c_str(), 0666), 0); }},
+      {"the layout cannot be told",
+       {{"in.txt", "title\r\nhello\r\n"}, {"errfile.txt", kOldLog}},
+       {"--layout=auto", "in.txt", "out.qif"},
+       1,
+       kTitle,
+       "Cannot tell the layout of \"in.txt\" from its lines: give --layout=line (MYM 9.0 and "
+       "later) or --layout=stream\n"},
+  };
+  return cases;
+}
+
+TEST(OptionsCommandLine, EndsBeforeAnyFileIsOpened) {
+  for (const CommandCase& c : CommandCases()) {
+    std::string args;
+    for (const std::string& a : c.args) args += " " + a;
+    SCOPED_TRACE(std::string(c.shows) + ":" + args);
+    TempDir dir;
+    Lay(dir, c.files);
+    if (c.also_lay) c.also_lay(dir);
+    Snapshot before = Take(dir.path());
+    BinaryRun run = RunBinary(dir.path(), c.args, " YYYY");
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_TRUE(SameBytes(c.out, run.stdout_)) << "standard output";
+    EXPECT_TRUE(SameBytes(c.err, run.stderr_)) << "standard error";
+    EXPECT_EQ(Take(dir.path()), before) << "a file was created or changed";
+
+    // A run without questions reads no key: with standard input closed it ends the same.
+    BinaryRun closed = RunWithoutInput(dir, c.args);
+    EXPECT_EQ(closed.status, c.status);
+    EXPECT_TRUE(SameBytes(c.out, closed.stdout_)) << "standard output, input closed";
+    EXPECT_TRUE(SameBytes(c.err, closed.stderr_)) << "standard error, input closed";
+    EXPECT_EQ(Take(dir.path()), before) << "a file was created or changed, input closed";
+  }
+}
+
+// A run without questions in a folder whose lock another process holds: refused like the
+// others, status 1, nothing created; once the lock is given back the same run converts.
+TEST(OptionsCommandLine, AnotherRunInTheFolderIsARefusal) {
+  TempDir dir;
+  Lay(dir, {{"in.txt", Fixture("line_mode_worked_example/input.txt")}, {"errfile.txt", kOldLog}});
+  int held = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  Snapshot before = Take(dir.path());
+  BinaryRun run = RunWithoutInput(dir, {"--layout=line", "--no-mym10", "in.txt", "out.qif"});
+  close(held);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(SameBytes(kTitle, run.stdout_));
+  EXPECT_TRUE(SameBytes(
+      "Another conversion is running in this folder; try again when it has ended\n", run.stderr_));
+  EXPECT_EQ(Take(dir.path()), before) << "a file was created or changed";
+
+  BinaryRun again = RunWithoutInput(dir, {"--layout=line", "--no-mym10", "in.txt", "out.qif"});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_TRUE(SameBytes(Fixture("line_mode_worked_example/out.qif"), dir.Read("out.qif")));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The dialogue with some of its questions answered by options: those questions are neither
+// shown nor asked, the rest is the dialogue of the fixtures, and so are the files written.
+// The default form reads its names as before: `in.txt -old.qif`, and `--` before a dashed
+// first name.
+
+struct DialogueCase {
+  const char* shows;
+  const char* fixture;               ///< under tests/fixtures/
+  std::vector<std::string> args;     ///< the input is "in.txt" in the folder
+  std::string keys;                  ///< the fixture's keys without the answered questions
+  std::vector<std::string> unasked;  ///< the question and echo lines the options answer
+  std::string output = "out.qif";
+  std::string before_questions = "";  ///< the line the existing output gives
+  bool output_exists = false;
+};
+
+TEST(OptionsDialogue, AnsweredQuestionsAreNotAsked) {
+  const std::string ask10_yes = "Are you using MYM 10.0?\r\nY\r\n";
+  const std::string ask10_no = "Are you using MYM 10.0?\r\nN\r\n";
+  const std::string bypass_yes = "Do you wish to bypass creation of splits within a txn?\r\nY\r\n";
+  const std::string exists = "Output file \"out.qif\" already exists\r\n";
+  const std::vector<DialogueCase> cases = {
+      {"--bypass-splits answers the third question",
+       "line_mode_bypass",
+       {"--bypass-splits", "in.txt", "out.qif"},
+       " YN",
+       {bypass_yes}},
+      {"--mym10 answers the second",
+       "line_mode_version10",
+       {"--mym10", "in.txt", "out.qif"},
+       " YN",
+       {ask10_yes}},
+      {"--no-mym10 answers the second",
+       "stream_mode_full",
+       {"--no-mym10", "in.txt", "out.qif"},
+       " NN",
+       {ask10_no}},
+      {"two answers, in either order",
+       "stream_mode_bypass",
+       {"--bypass-splits", "--no-mym10", "in.txt", "out.qif"},
+       " N",
+       {ask10_no, bypass_yes}},
+      {"--overwrite: the output's line, no overwrite question",
+       "line_mode_full",
+       {"--overwrite", "in.txt", "out.qif"},
+       " YNN",
+       {},
+       "out.qif",
+       exists,
+       true},
+      {"the default form: a second name that begins with -",
+       "line_mode_worked_example",
+       {"in.txt", "-old.qif"},
+       " YNN",
+       {},
+       "-old.qif"},
+      {"-- before a first name that begins with -",
+       "line_mode_worked_example",
+       {"--", "-in.txt", "out.qif"},
+       " YNN",
+       {}},
+      {"an option, then -- before a dashed first name",
+       "line_mode_bypass",
+       {"--bypass-splits", "--", "-in.txt", "out.qif"},
+       " YN",
+       {bypass_yes}},
+      {"--charset on a plain ASCII export: the same files and one more line",
+       "line_mode_full",
+       {"--charset=CP850", "in.txt", "out.qif"},
+       " YNN",
+       {}},
+  };
+  const std::string banner = Fixture("banner.txt");
+  for (const DialogueCase& c : cases) {
+    SCOPED_TRACE(c.shows);
+    const std::string source = std::string(c.fixture) + "/";
+    TempDir dir;
+    bool dashed = c.args[c.args.size() - 2] == "-in.txt";
+    dir.Write(dashed ? "-in.txt" : "in.txt", Fixture(source + "input.txt"));
+    dir.Write("errfile.txt", kOldLog);
+    if (c.output_exists) dir.Write(c.output, kOldOut);
+    BinaryRun run = RunBinary(dir.path(), c.args, c.keys);
+    std::string console = Without(Fixture(source + "console.txt"), c.unasked);
+    bool charset = c.args[0].starts_with("--charset");
+    if (charset) console += "0 bytes not in CP850 were written as U+FFFD\r\n";
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(SameBytes(banner + c.before_questions + console, run.stdout_)) << "console";
+    EXPECT_TRUE(SameBytes("", run.stderr_)) << "standard error";
+    EXPECT_TRUE(SameBytes(Fixture(source + "out.qif"), dir.Read(c.output))) << c.output;
+    EXPECT_TRUE(SameBytes(Fixture(source + "errfile.txt"), dir.Read("errfile.txt")));
+  }
+}
+
+// Refusals in the dialogue keep status 0: --no-overwrite stops the run at the output's line,
+// with no question; a missing input stops it before.
+TEST(OptionsDialogue, RefusalsKeepStatusZero) {
+  const std::string banner = Fixture("banner.txt");
+  const std::string in = Fixture("line_mode_worked_example/input.txt");
+  struct Case {
+    const char* shows;
+    std::vector<std::string> args;
+    std::string console;
+  };
+  const std::vector<Case> cases = {
+      {"--no-overwrite and an existing output",
+       {"--no-overwrite", "in.txt", "out.qif"},
+       "Output file \"out.qif\" already exists\r\n"},
+      {"a missing input, an existing output",
+       {"--overwrite", "missing.txt", "out.qif"},
+       "Input file \"missing.txt\" does not exist\r\n\r\nOutput file \"out.qif\" already "
+       "exists\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shows);
+    TempDir dir;
+    Lay(dir, {{"in.txt", in}, {"out.qif", kOldOut}, {"errfile.txt", kOldLog}});
+    Snapshot before = Take(dir.path());
+    BinaryRun run = RunBinary(dir.path(), c.args, " YYYY");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(SameBytes(banner + c.console, run.stdout_));
+    EXPECT_TRUE(SameBytes("", run.stderr_));
+    EXPECT_EQ(Take(dir.path()), before) << "a file was created or changed";
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Runs without questions over the fixtures, standard input closed: the files are those of the
+// fixture whose answers the options give (MYM 10.0 yes and splits kept unless told), and the
+// summary takes the place of the totals. The summary's numbers are read off the fixture: the
+// transactions from its console, the L and S lines from its QIF file.
+
+TEST(OptionsWithoutQuestions, ConvertLikeTheDialogueWithTheSameAnswers) {
+  struct Case {
+    const char* fixture;
+    std::vector<std::string> options;
+    const char* layout;
+  };
+  const std::vector<Case> cases = {
+      {"line_mode_full", {"--layout=line", "--no-mym10"}, "line"},
+      {"line_mode_full", {"--no-mym10", "--layout=auto"}, "line"},
+      {"line_mode_version10", {"--layout=line"}, "line"},
+      {"line_mode_version10", {"--layout=auto", "--mym10"}, "line"},
+      {"line_mode_bypass", {"--layout=line", "--no-mym10", "--bypass-splits"}, "line"},
+      {"line_mode_worked_example", {"--layout=auto", "--no-mym10"}, "line"},
+      {"stream_mode_full", {"--layout=stream", "--no-mym10"}, "stream"},
+      {"stream_mode_version10", {"--layout=stream"}, "stream"},
+      {"stream_mode_version10", {"--layout=auto"}, "stream"},
+      {"stream_mode_bypass", {"--bypass-splits", "--layout=auto", "--no-mym10"}, "stream"},
+      {"stream_mode_worked_example", {"--layout=stream", "--no-mym10"}, "stream"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.options;
+    std::string shown;
+    for (const std::string& a : args) shown += " " + a;
+    SCOPED_TRACE(std::string(c.fixture) + shown);
+    const std::string source = std::string(c.fixture) + "/";
+    const std::string qif = Fixture(source + "out.qif"), log = Fixture(source + "errfile.txt");
+    TempDir dir;
+    dir.Write("in.txt", Fixture(source + "input.txt"));
+    args.push_back("in.txt");
+    args.push_back("out.qif");
+    BinaryRun run = RunWithoutInput(dir, args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(SameBytes(
+        kTitle + Summary(dir, TransactionsOf(Fixture(source + "console.txt")),
+                         LinesWithCode(qif, 'L'), LinesWithCode(qif, 'S'), c.layout, !log.empty()),
+        run.stdout_));
+    EXPECT_TRUE(SameBytes("", run.stderr_));
+    EXPECT_TRUE(SameBytes(qif, dir.Read("out.qif"))) << "out.qif";
+    EXPECT_TRUE(SameBytes(log, dir.Read("errfile.txt"))) << "errfile.txt";
+  }
+}
+
+// The output: replaced with --overwrite, without a word about it; --no-overwrite does not
+// stop a run whose output is not there.
+TEST(OptionsWithoutQuestions, OverwriteReplacesAndNoOverwriteOnlyRefuses) {
+  const std::string source = "line_mode_worked_example/";
+  for (const char* option : {"--overwrite", "--no-overwrite"}) {
+    SCOPED_TRACE(option);
+    TempDir dir;
+    Lay(dir, {{"in.txt", Fixture(source + "input.txt")}, {"errfile.txt", kOldLog}});
+    bool replace = std::string(option) == "--overwrite";
+    if (replace) dir.Write("out.qif", kOldOut + kOldOut + kOldOut);
+    BinaryRun run =
+        RunWithoutInput(dir, {"--layout=line", option, "--no-mym10", "in.txt", "out.qif"});
+    EXPECT_EQ(run.status, 0);
+    // The split transaction is the last: nothing for the log.
+    EXPECT_TRUE(SameBytes(kTitle + Summary(dir, 2, 2, 2, "line", false), run.stdout_));
+    EXPECT_TRUE(SameBytes("", run.stderr_));
+    EXPECT_TRUE(SameBytes(Fixture(source + "out.qif"), dir.Read("out.qif")));
+    EXPECT_TRUE(SameBytes(Fixture(source + "errfile.txt"), dir.Read("errfile.txt")));
+  }
+}
+
+// No transaction from an export with lines after its title: the summary warns and points to
+// the layout options. The QIF file is empty, errfile.txt too in line mode.
+TEST(OptionsWithoutQuestions, NoTransactionFromAnExportWithLinesWarns) {
+  const std::string warning =
+      "Warning: no transaction was found after the title line; check the layout "
+      "(--layout=line or --layout=stream)\n";
+  TempDir dir;
+  dir.Write("in.txt", "Account export\r\nNothing here is a transaction\r\n\"Opening balance\"\r\n");
+  BinaryRun run = RunWithoutInput(dir, {"--layout=line", "in.txt", "out.qif"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(SameBytes(kTitle + Summary(dir, 0, 0, 0, "line", false) + warning, run.stdout_));
+  EXPECT_TRUE(SameBytes("", dir.Read("out.qif")));
+  EXPECT_TRUE(SameBytes("", dir.Read("errfile.txt")));
+
+  // The title line alone: nothing to warn about.
+  TempDir title_only;
+  title_only.Write("in.txt", "Account export\r\n");
+  BinaryRun alone = RunWithoutInput(title_only, {"--layout=line", "in.txt", "out.qif"});
+  EXPECT_EQ(alone.status, 0);
+  EXPECT_TRUE(SameBytes(kTitle + Summary(title_only, 0, 0, 0, "line", false), alone.stdout_));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The examples as the README's one command converts them: --layout=auto --import-ready, no
+// standard input. The import-ready files beside them were worked out from the default-form
+// files; the log is the default form's. The summary's counts are those of the examples' QIF
+// files: line layout 5 transactions with 5 L lines and 2 S lines, stream layout 4, 4 and 2.
+
+struct ExampleRun {
+  const char* folder;
+  const char* layout;
+  int transactions, l_lines, s_lines;
+};
+const ExampleRun kExampleRuns[] = {{"line-mode", "line", 5, 5, 2},
+                                   {"stream-mode", "stream", 4, 4, 2}};
+
+TEST(OptionsExamples, ImportReadyWithoutQuestions) {
+  for (const ExampleRun& e : kExampleRuns) {
+    SCOPED_TRACE(e.folder);
+    const std::string source = std::string(e.folder) + "/";
+    for (bool import_ready : {true, false}) {
+      SCOPED_TRACE(import_ready ? "--import-ready" : "the default form's QIF file");
+      TempDir dir;
+      dir.Write("export.txt", Example(source + "export.txt"));
+      std::vector<std::string> args = {"--layout=auto", "export.txt", "export.qif"};
+      if (import_ready) args.insert(args.begin() + 1, "--import-ready");
+      BinaryRun run = RunWithoutInput(dir, args);
+      EXPECT_EQ(run.status, 0);
+      EXPECT_TRUE(SameBytes(
+          kTitle + Summary(dir, e.transactions, e.l_lines, e.s_lines, e.layout, true, "export.qif"),
+          run.stdout_));
+      EXPECT_TRUE(SameBytes("", run.stderr_));
+      EXPECT_TRUE(
+          SameBytes(Example(source + (import_ready ? "export.import-ready.qif" : "export.qif")),
+                    dir.Read("export.qif")));
+      EXPECT_TRUE(SameBytes(Example(source + "errfile.txt"), dir.Read("errfile.txt")));
+    }
+  }
+}
+
+// An LF-only copy of each example: the guess takes 10 alone as a line end too, and tells the
+// layout as from the original. (How the conversion reads such a file is the input cursor's
+// rule for line ends, tested with the cursor.)
+TEST(OptionsExamples, LayoutOfAnLfOnlyCopy) {
+  for (const ExampleRun& e : kExampleRuns) {
+    SCOPED_TRACE(e.folder);
+    std::string lf_only;
+    for (char c : Example(std::string(e.folder) + "/export.txt")) {
+      if (c != '\r') lf_only += c;
+    }
+    TempDir dir;
+    dir.Write("export.txt", lf_only);
+    BinaryRun run =
+        RunWithoutInput(dir, {"--layout=auto", "--import-ready", "export.txt", "export.qif"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(SameBytes("", run.stderr_));
+    const std::string layout_named = std::string(") in the ") + e.layout + " layout\n";
+    EXPECT_NE(run.stdout_.find(layout_named), std::string::npos) << Escape(run.stdout_);
+    EXPECT_TRUE(dir.Read("export.qif").starts_with("!Type:Bank\r\n"));
+  }
+}
+
+// Every account type, taken in any case and written as spelt, and the account block before it.
+TEST(OptionsExamples, EveryTypeAndTheAccountBlock) {
+  const std::string body = Example("line-mode/export.import-ready.qif").substr(12);
+  ASSERT_TRUE(Example("line-mode/export.import-ready.qif").starts_with("!Type:Bank\r\n"));
+  struct Case {
+    std::string given, written;
+  };
+  const std::vector<Case> types = {{"", "Bank"},        {"=bank", "Bank"},   {"=CASH", "Cash"},
+                                   {"=ccard", "CCard"}, {"=Oth A", "Oth A"}, {"=oth l", "Oth L"}};
+  for (const Case& t : types) {
+    for (const std::string account : {"", "Girokonto Sparkasse"}) {
+      SCOPED_TRACE("--import-ready" + t.given + (account.empty() ? "" : " --account=" + account));
+      TempDir dir;
+      dir.Write("export.txt", Example("line-mode/export.txt"));
+      std::vector<std::string> args = {"--layout=line", "--import-ready" + t.given};
+      if (!account.empty()) args.push_back("--account=" + account);
+      args.insert(args.end(), {"export.txt", "export.qif"});
+      BinaryRun run = RunWithoutInput(dir, args);
+      EXPECT_EQ(run.status, 0);
+      std::string header = "!Type:" + t.written + "\r\n";
+      if (!account.empty()) {
+        header = "!Account\r\nN" + account + "\r\nT" + t.written + "\r\n^\r\n" + header;
+      }
+      EXPECT_TRUE(SameBytes(header + body, dir.Read("export.qif")));
+    }
+  }
+
+  // The dialogue takes the option too, and asks all three questions.
+  TempDir dir;
+  dir.Write("export.txt", Example("line-mode/export.txt"));
+  BinaryRun run =
+      RunBinary(dir.path(), {"--import-ready=cash", "export.txt", "export.qif"}, " YNN");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.stdout_.ends_with(
+      "Do you wish to bypass creation of splits within a txn?\r\nN\r\n*** 5 *** txns processed "
+      "in all\r\n*** 6 *** records processed in all\r\n"));
+  EXPECT_TRUE(SameBytes("!Type:Cash\r\n" + body, dir.Read("export.qif")));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The layout guess over whole runs: the lines it counts, the lines it passes over, and the
+// inputs it must refuse, with status 1 and every file left as it was.
+
+std::string Repeat(const std::string& line, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += line;
+  return all;
+}
+
+TEST(OptionsLayoutGuess, ChoosesOrRefusesOnTheFirstTwoHundredLines) {
+  const std::string title = "Account export\r\n";
+  const std::string neither = "\"Opening balance\"\r\n";  // a quoted text, not a date
+  const std::string line_txn = "\"1/5/1994\",\"\",12.00,\"\",\"Newsstand\",-12.00,\"Books\"\r\n";
+  const std::string line_qif = "D1/ 5/94\r\nT-12.00\r\nC*\r\nLBooks\r\nPNewsstand\r\n^\r\n";
+  const std::string stream_txn =
+      "\"1/5/1994\", \"\", 12.00 ,\"\", \"Newsstand\",\r\n            12.00, \"Books\", \"E\"\r\n"
+      "     X\r\n";
+  const std::string stream_qif = "D1/ 5/94\r\nT-12.00 \r\nC*\r\nPNewsstand\r\nLBooks\r\n^\r\n";
+  struct Case {
+    const char* shows;
+    std::string input;
+    const char* layout;  ///< nullptr: refused
+    std::string qif;     ///< when converted
+    bool logs = false;   ///< errfile.txt holds entries
+  };
+  const std::vector<Case> cases = {
+      {"a line-layout transaction", title + line_txn, "line", line_qif},
+      {"a stream-layout transaction", title + stream_txn, "stream", stream_qif},
+      {"the title line is not looked at",
+       stream_txn.substr(0, stream_txn.find('\n') + 1) + line_txn, "line", line_qif},
+      {"the 200th line tells", title + Repeat(neither, 199) + line_txn, "line", line_qif},
+      {"empty lines are not counted", title + Repeat(neither + "\r\n\r\n", 199) + "\r\n" + line_txn,
+       "line", line_qif},
+      {"an address line alone", title + "\"\",\"\",\"\",\"\",\"12 Main St\"\r\n", "line", ""},
+      {"a line of five spaces alone: each of its bytes an unexpected record", title + "     X\r\n",
+       "stream", "", true},
+      {"the 201st line is not looked at", title + Repeat(neither, 200) + line_txn, nullptr, ""},
+      {"lines of both layouts", title + line_txn + stream_txn, nullptr, ""},
+      {"four spaces are not the stream layout's", title + "    X\r\n", nullptr, ""},
+      {"a date not in quotes", title + "1/5/1994,\"\",12.00\r\n", nullptr, ""},
+      {"a quoted date at the end of its line", title + "\"1/5/1994\"\r\n", nullptr, ""},
+      {"a quoted date with a letter in it", title + "\"1/5/l994\",\"\",12.00\r\n", nullptr, ""},
+      {"the title line alone", title, nullptr, ""},
+      {"no title line's end", "Account export", nullptr, ""},
+      {"an empty file", "", nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shows);
+    TempDir dir;
+    Lay(dir, {{"in.txt", c.input}, {"errfile.txt", kOldLog}});
+    Snapshot before = Take(dir.path());
+    BinaryRun run = RunWithoutInput(dir, {"--layout=auto", "--no-mym10", "in.txt", "out.qif"});
+    if (c.layout == nullptr) {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_TRUE(SameBytes(kTitle, run.stdout_));
+      EXPECT_TRUE(
+          SameBytes("Cannot tell the layout of \"in.txt\" from its lines: give "
+                    "--layout=line (MYM 9.0 and later) or --layout=stream\n",
+                    run.stderr_));
+      EXPECT_EQ(Take(dir.path()), before) << "a file was created or changed";
+      continue;
+    }
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(SameBytes("", run.stderr_));
+    int transactions = c.qif.empty() ? 0 : 1;
+    std::string summary = kTitle + Summary(dir, transactions, transactions, 0, c.layout, c.logs);
+    if (transactions == 0) {
+      summary +=
+          "Warning: no transaction was found after the title line; check the layout "
+          "(--layout=line or --layout=stream)\n";
+    }
+    EXPECT_TRUE(SameBytes(summary, run.stdout_));
+    EXPECT_TRUE(SameBytes(c.qif, dir.Read("out.qif")));
+  }
+}
+
+// An export given through a FIFO, which cannot be read twice: the bytes the guess looked at
+// are converted with the rest. The writer is a thread of the test, which closes its end once
+// the program has read everything written, so that the program sees the end of the data.
+class FifoFeeder {
+ public:
+  FifoFeeder(const std::string& path, std::string bytes)
+      : path_(path), bytes_(std::move(bytes)), thread_([this] { Feed(); }) {}
+  /// Called once the program has ended: a writer still waiting for a reader is let go.
+  void Finish() {
+    done_ = true;
+    int unblock = open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+    thread_.join();
+    if (unblock >= 0) close(unblock);
+  }
+  bool all_written() const { return all_written_; }
+
+ private:
+  void Feed() {
+    // A write with no reader gives EPIPE in this thread instead of ending the test.
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+    int fd = open(path_.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    size_t at = 0;
+    while (at < bytes_.size() && !done_) {
+      ssize_t n = write(fd, bytes_.data() + at, bytes_.size() - at);
+      if (n > 0) {
+        at += static_cast<size_t>(n);
+      } else if (errno == EPIPE) {
+        // The program's look whether the input exists opened and closed the FIFO; its real
+        // open comes.
+        usleep(1000);
+      } else if (errno != EINTR) {
+        break;
+      }
+    }
+    all_written_ = at == bytes_.size();
+    int waiting = 0;
+    while (!done_ && ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0) usleep(1000);
+    close(fd);
+  }
+
+  std::string path_;
+  std::string bytes_;
+  std::atomic<bool> done_ = false;
+  std::atomic<bool> all_written_ = false;
+  std::thread thread_;
+};
+
+/// The line-mode example's transactions `times` over, as one export, and what converting it
+/// with --import-ready writes: each repetition writes the example's QIF records again; the
+/// split transaction in each puts one empty line in the log when the next header is accepted,
+/// `times` in all, and the report lists each adjusted name once. 5 transactions, 5 L lines and
+/// 2 S lines each time.
+struct RepeatedExample {
+  std::string input, qif, log;
+};
+
+RepeatedExample RepeatLineExample(int times) {
+  const std::string in = Example("line-mode/export.txt");
+  const std::string qif = Example("line-mode/export.import-ready.qif");
+  const std::string log = Example("line-mode/errfile.txt");
+  EXPECT_TRUE(qif.starts_with("!Type:Bank\r\n"));
+  EXPECT_TRUE(log.starts_with("\r\n"));
+  size_t body = in.find('\n') + 1;
+  return {in.substr(0, body) + Repeat(in.substr(body), times),
+          "!Type:Bank\r\n" + Repeat(qif.substr(12), times), Repeat("\r\n", times) + log.substr(2)};
+}
+
+TEST(OptionsLayoutGuess, AnExportThroughAPipeIsConvertedWhole) {
+  // 300 times over: 2,700 lines, far more than the guess looks at and than a pipe holds.
+  const RepeatedExample repeated = RepeatLineExample(300);
+  struct Case {
+    const char* shows;
+    std::string input, qif, log, summary_counts;
+    const char* layout;
+  };
+  const std::vector<Case> cases = {
+      {"the line-mode example 300 times", repeated.input, repeated.qif, repeated.log,
+       "1500 transactions (1500 L lines, 600 S lines)", "line"},
+      {"the stream-mode example", Example("stream-mode/export.txt"),
+       Example("stream-mode/export.import-ready.qif"), Example("stream-mode/errfile.txt"),
+       "4 transactions (4 L lines, 2 S lines)", "stream"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shows);
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.File("export.txt").c_str(), 0666), 0);
+    FifoFeeder feeder(dir.File("export.txt"), c.input);
+    BinaryRun run =
+        RunWithoutInput(dir, {"--layout=auto", "--import-ready", "export.txt", "export.qif"});
+    feeder.Finish();
+    EXPECT_TRUE(feeder.all_written());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(SameBytes("", run.stderr_));
+    const std::string folder = fs::canonical(dir.path()).string();
+    EXPECT_TRUE(SameBytes(kTitle + "Converted " + c.summary_counts + " in the " + c.layout +
+                              " layout\nQIF file: " + folder +
+                              "/export.qif\nerrfile.txt holds entries to look at: " + folder +
+                              "/errfile.txt\n",
+                          run.stdout_))
+        << "no progress lines on a pipe";
+    EXPECT_TRUE(SameBytes(c.qif, dir.Read("export.qif")));
+    EXPECT_TRUE(SameBytes(c.log, dir.Read("errfile.txt")));
+  }
+}
+
+// Progress of a run without questions on a terminal: one line, rewritten in place every 500
+// transactions and cleared before the summary. The test reads the terminal's other side with
+// output processing off, so the bytes read are the bytes written.
+TEST(OptionsWithoutQuestions, ProgressOnATerminalIsOneLineRewrittenInPlace) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || !ptsname(master)) {
+    if (master >= 0) close(master);
+    GTEST_SKIP() << "no pseudo-terminal here";
+  }
+  const std::string terminal = ptsname(master);
+  int slave = open(terminal.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  struct termios settings;
+  ASSERT_EQ(tcgetattr(slave, &settings), 0);
+  settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  ASSERT_EQ(tcsetattr(slave, TCSANOW, &settings), 0);
+
+  // 1,200 transactions: the line is written at 500 and at 1,000.
+  const RepeatedExample repeated = RepeatLineExample(240);
+  TempDir dir;
+  dir.Write("export.txt", repeated.input);
+  BinaryRun run =
+      RunBinaryWith(dir.path(), {"--layout=auto", "--import-ready", "export.txt", "export.qif"}, "",
+                    [slave, master] {
+                      return dup2(slave, STDOUT_FILENO) == STDOUT_FILENO && close(slave) == 0 &&
+                             close(master) == 0 && CloseStandardInput();
+                    });
+  close(slave);
+  // The screen is a few hundred bytes: the terminal holds them until the program has ended.
+  std::string screen;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = read(master, buffer, sizeof buffer);
+    if (n > 0) {
+      screen.append(buffer, static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;  // EIO once nothing holds the terminal open any more
+    }
+  }
+  close(master);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(SameBytes("", run.stdout_)) << "standard output is the terminal";
+  EXPECT_TRUE(SameBytes(kTitle + "\r500 transactions so far\r1000 transactions so far\r\x1b[K" +
+                            Summary(dir, 1200, 1200, 480, "line", true, "export.qif"),
+                        screen));
+  EXPECT_TRUE(SameBytes(repeated.qif, dir.Read("export.qif")));
+  EXPECT_TRUE(SameBytes(repeated.log, dir.Read("errfile.txt")));
+}
+
+// ---------------------------------------------------------------------------------------------
+// An export in a single-byte code page, written in UTF-8. The same bytes read as CP850 (DOS)
+// and as CP1252 (Windows):
+//
+//   byte  CP850            CP1252
+//   81    ü  C3 BC         not mapped: U+FFFD, EF BF BD
+//   82    é  C3 A9         ‚  U+201A, E2 80 9A
+//   84    ä  C3 A4         „  U+201E, E2 80 9E
+//   94    ö  C3 B6         ”  U+201D, E2 80 9D
+//   99    Ö  C3 96         ™  U+2122, E2 84 A2
+//   E1    ß  C3 9F         á  C3 A1
+//   E9    Ú  C3 9A         é  C3 A9
+//
+// The conversion works on the export's bytes: "Versicherungsb\x81ro" is 17 bytes, too long,
+// and is cut to 15 with its 15th byte, the ü, whole; "K\x81che:Ger\x84te" (12 bytes) has its
+// colon at 6; "Stra\xE1e/Weg" (10 bytes) its slash at 7. The report pads each name to 35
+// bytes of the export, that is to 35 characters: 18, 23 and 25 spaces, so the adjusted forms
+// stand one under the other in the UTF-8 file as well.
+
+const std::string kCodePageExport = Lines({
+    "Konto M\x81ller",
+    "\"12/31/1993\",\"\",12.50,\"\",\"Caf\x82 M\x81ller\",-12.50,\"Versicherungsb\x81ro\"",
+    "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"Br\x94tchen f\x81r \x99sterreich\"",
+    "\"1/5/1994\",100.00,\"\",\"\",\"\xE9"
+    "ber Gro\xE1handel\",60.00,\"K\x81"
+    "che:Ger\x84te\"",
+    "\"1/5/1994\",100.00,\"\",\"\",\"\xE9"
+    "ber Gro\xE1handel\",40.00,\"Stra\xE1"
+    "e/Weg\"",
+});
+
+// The QIF records and the log of that export, given the UTF-8 form of each of its bytes 81,
+// 82, 84, 94, 99, E1 and E9.
+struct CodePage {
+  const char* name;
+  std::string u81, u82, u84, u94, u99, uE1, uE9;
+  int unmapped;  ///< bytes written as U+FFFD, in the QIF file and the log together
+};
+
+std::string CodePageQif(const CodePage& p, const std::string& year_of_1993,
+                        const std::string& year_of_1994) {
+  return Lines({"D12/31/" + year_of_1993, "T-12.50", "C*", "LVersicherungsb" + p.u81,
+                "PCaf" + p.u82 + " M" + p.u81 + "ller",
+                "MBr" + p.u94 + "tchen f" + p.u81 + "r " + p.u99 + "sterreich", "^",
+                "D1/ 5/" + year_of_1994, "T100.00", "C*", "LK" + p.u81 + "che*Ger" + p.u84 + "te",
+                "SK" + p.u81 + "che*Ger" + p.u84 + "te", "$60.00", "SStra" + p.uE1 + "e@Weg",
+                "$40.00", "P" + p.uE9 + "ber Gro" + p.uE1 + "handel", "^"});
+}
+
+std::string CodePageLog(const CodePage& p) {
+  return Lines(
+      {"The following categories were too long & were adjusted as shown",
+       "     Versicherungsb" + p.u81 + "ro" + std::string(18, ' ') + "Versicherungsb" + p.u81, "",
+       "", "The following categories contained a slash & were adjusted as shown",
+       "     Stra" + p.uE1 + "e/Weg" + std::string(25, ' ') + "Stra" + p.uE1 + "e@Weg", "", "",
+       "The following categories contained a colon & were adjusted as shown",
+       "     K" + p.u81 + "che:Ger" + p.u84 + "te" + std::string(23, ' ') + "K" + p.u81 +
+           "che*Ger" + p.u84 + "te",
+       "", ""});
+}
+
+TEST(OptionsCharset, ACodePageExportInUtf8) {
+  const std::string replacement = "\xEF\xBF\xBD";
+  // In CP1252 the QIF file has 5 bytes 81 (the L and S lines of Küche count one each) and the
+  // log 4 (each of the two names twice).
+  const std::vector<CodePage> pages = {
+      {"CP850", "\xC3\xBC", "\xC3\xA9", "\xC3\xA4", "\xC3\xB6", "\xC3\x96", "\xC3\x9F", "\xC3\x9A",
+       0},
+      {"CP1252", replacement, "\xE2\x80\x9A", "\xE2\x80\x9E", "\xE2\x80\x9D", "\xE2\x84\xA2",
+       "\xC3\xA1", "\xC3\xA9", 9},
+  };
+  for (const CodePage& p : pages) {
+    SCOPED_TRACE(p.name);
+    const std::string count_line =
+        std::to_string(p.unmapped) + " bytes not in " + p.name + " were written as U+FFFD";
+    {
+      SCOPED_TRACE("without questions");
+      TempDir dir;
+      dir.Write("in.txt", kCodePageExport);
+      BinaryRun run = RunWithoutInput(
+          dir, {"--layout=auto", std::string("--charset=") + p.name, "in.txt", "out.qif"});
+      EXPECT_EQ(run.status, 0);
+      EXPECT_TRUE(
+          SameBytes(kTitle + Summary(dir, 2, 2, 2, "line", true) + count_line + "\n", run.stdout_));
+      EXPECT_TRUE(SameBytes(CodePageQif(p, "93", "94"), dir.Read("out.qif")));
+      EXPECT_TRUE(SameBytes(CodePageLog(p), dir.Read("errfile.txt")));
+    }
+    {
+      SCOPED_TRACE("the dialogue: the count after the totals");
+      TempDir dir;
+      dir.Write("in.txt", kCodePageExport);
+      BinaryRun run =
+          RunBinary(dir.path(), {std::string("--charset=") + p.name, "in.txt", "out.qif"}, " YNN");
+      EXPECT_EQ(run.status, 0);
+      EXPECT_TRUE(
+          run.stdout_.ends_with("N\r\n*** 2 *** txns processed in all\r\n*** 3 *** "
+                                "records processed in all\r\n" +
+                                count_line + "\r\n"))
+          << Escape(run.stdout_);
+      EXPECT_TRUE(SameBytes(CodePageQif(p, "93", "94"), dir.Read("out.qif")));
+      EXPECT_TRUE(SameBytes(CodePageLog(p), dir.Read("errfile.txt")));
+    }
+    {
+      SCOPED_TRACE("import-ready: the account name as given, in UTF-8 already");
+      TempDir dir;
+      dir.Write("in.txt", kCodePageExport);
+      BinaryRun run = RunWithoutInput(
+          dir, {"--layout=line", "--import-ready=ccard", "--account=Girokonto M\xC3\xBCller",
+                std::string("--charset=") + p.name, "in.txt", "out.qif"});
+      EXPECT_EQ(run.status, 0);
+      EXPECT_TRUE(
+          SameBytes(Lines({"!Account", "NGirokonto M\xC3\xBCller", "TCCard", "^", "!Type:CCard"}) +
+                        CodePageQif(p, "1993", "1994"),
+                    dir.Read("out.qif")));
+      EXPECT_TRUE(SameBytes(CodePageLog(p), dir.Read("errfile.txt")));
+    }
+  }
+
+  // Without --charset the export's bytes are copied as they are.
+  TempDir dir;
+  dir.Write("in.txt", kCodePageExport);
+  BinaryRun run = RunWithoutInput(dir, {"--layout=line", "in.txt", "out.qif"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(SameBytes(kTitle + Summary(dir, 2, 2, 2, "line", true), run.stdout_));
+  CodePage raw = {"none", "\x81", "\x82", "\x84", "\x94", "\x99", "\xE1", "\xE9", 0};
+  EXPECT_TRUE(SameBytes(CodePageQif(raw, "93", "94"), dir.Read("out.qif")));
+  EXPECT_TRUE(SameBytes(CodePageLog(raw), dir.Read("errfile.txt")));
+}
+
+}  // namespace
+}  // namespace ledgrix::testing
