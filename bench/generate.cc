@@ -310,8 +310,10 @@ std::vector<uint64_t> Allocation(Random& random, uint64_t total, bool split) {
 
 class Generator {
  public:
-  Generator(bool line_layout, uint64_t seed, uint64_t distinct, Writer& out, FILE* listing)
+  Generator(bool line_layout, bool mixed_flags, uint64_t seed, uint64_t distinct, Writer& out,
+            FILE* listing)
       : line_layout_(line_layout),
+        mixed_flags_(mixed_flags),
         random_(seed),
         out_(out),
         listing_(listing),
@@ -412,11 +414,12 @@ class Generator {
     }
     std::vector<std::string> listed;
     for (uint64_t amount : amounts) {
-      // E marks an expense: its amount becomes negative like the transaction's. Another flag
-      // leaves it positive, which makes a one-line transaction a split one; it is kept for
-      // splits, whose lines are all S and $ lines anyway.
+      // E marks an expense: its amount becomes negative like the transaction's, so the split
+      // adds up. With --mixed-flags another flag now and then leaves it positive: the split
+      // then no longer adds up (a one-line transaction would become a split one, so only
+      // splits get one).
       std::string flag = "E";
-      if (amounts.size() > 1 && random_.Chance(20)) flag = random_.Pick(kFlags);
+      if (mixed_flags_ && amounts.size() > 1 && random_.Chance(20)) flag = random_.Pick(kFlags);
       std::string category = Category();
       listed.push_back(category + "=" + (flag == "E" ? "-" : "") + Cents(amount));
       out_.Line("            " + Cents(amount) + ", \"" + category + "\", \"" + flag + "\"");
@@ -434,6 +437,7 @@ class Generator {
   }
 
   bool line_layout_;
+  bool mixed_flags_;
   Random random_;
   Writer& out_;
   FILE* listing_;
@@ -447,7 +451,7 @@ class Generator {
 [[noreturn]] void Usage() {
   std::fprintf(stderr,
                "usage: generate line|stream COUNT|SIZE SEED [--distinct-categories N] "
-               "[-o FILE] [--transactions FILE]\n"
+               "[--mixed-flags] [-o FILE] [--transactions FILE]\n"
                "  COUNT: transactions; SIZE: bytes with B, kB, MB or GB\n");
   std::exit(2);
 }
@@ -473,12 +477,15 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string output, listing_name;
   uint64_t distinct = 0;
+  bool mixed_flags = false;
   std::vector<std::string> positional;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "-o" && i + 1 < args.size()) {
       output = args[++i];
     } else if (args[i] == "--transactions" && i + 1 < args.size()) {
       listing_name = args[++i];
+    } else if (args[i] == "--mixed-flags") {
+      mixed_flags = true;
     } else if (args[i] == "--distinct-categories" && i + 1 < args.size()) {
       distinct = std::strtoull(args[++i].c_str(), nullptr, 10);
       if (distinct == 0) Usage();
@@ -505,7 +512,7 @@ int main(int argc, char** argv) {
   Totals totals;
   {
     Writer out(file);
-    Generator generator(positional[0] == "line", seed, distinct, out, listing);
+    Generator generator(positional[0] == "line", mixed_flags, seed, distinct, out, listing);
     generator.Title();
     while (is_size ? out.bytes() < amount : totals.transactions < amount) {
       generator.Transaction(totals);

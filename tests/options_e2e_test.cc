@@ -91,6 +91,13 @@ std::string Summary(const TempDir& dir, int transactions, int l_lines, int s_lin
                           : "errfile.txt is empty\n");
 }
 
+/// The reconciliation's line when the QIF file holds every one of the `n` transactions of
+/// the export and their total.
+std::string Reconciled(int n, const std::string& total) {
+  return "Reconciled: " + std::to_string(n) + " of " + std::to_string(n) + " transactions, total " +
+         total + "\n";
+}
+
 /// How many lines of a QIF file begin with `code`: every line begins with its code.
 int LinesWithCode(const std::string& qif, char code) {
   int count = 0;
@@ -596,14 +603,28 @@ TEST(OptionsWithoutQuestions, ConvertLikeTheDialogueWithTheSameAnswers) {
     args.push_back("in.txt");
     args.push_back("out.qif");
     BinaryRun run = RunWithoutInput(dir, args);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(SameBytes(
+    // The fixtures hold odd transactions on purpose, so some reconcile and some do not; what
+    // the reconciliation finds is tested with it. Here: the conversion is the dialogue's, and
+    // what the reconciliation adds comes after it.
+    const std::string summary =
         kTitle + Summary(dir, TransactionsOf(Fixture(source + "console.txt")),
-                         LinesWithCode(qif, 'L'), LinesWithCode(qif, 'S'), c.layout, !log.empty()),
-        run.stdout_));
+                         LinesWithCode(qif, 'L'), LinesWithCode(qif, 'S'), c.layout, !log.empty());
+    ASSERT_TRUE(run.stdout_.starts_with(summary)) << Escape(run.stdout_);
+    const std::string reconciled = run.stdout_.substr(summary.size());
+    const std::string errfile = dir.Read("errfile.txt");
+    ASSERT_TRUE(errfile.starts_with(log)) << "errfile.txt";
+    const std::string section = errfile.substr(log.size());
+    if (run.status == 0) {
+      EXPECT_TRUE(reconciled.starts_with("Reconciled: ")) << Escape(reconciled);
+      EXPECT_TRUE(SameBytes("", section));
+    } else {
+      EXPECT_EQ(run.status, 65);
+      EXPECT_TRUE(reconciled.starts_with("Check: ")) << Escape(reconciled);
+      EXPECT_TRUE(section.starts_with("The following records need a look\r\n"))
+          << Escape(section);
+    }
     EXPECT_TRUE(SameBytes("", run.stderr_));
     EXPECT_TRUE(SameBytes(qif, dir.Read("out.qif"))) << "out.qif";
-    EXPECT_TRUE(SameBytes(log, dir.Read("errfile.txt"))) << "errfile.txt";
   }
 }
 
@@ -621,7 +642,9 @@ TEST(OptionsWithoutQuestions, OverwriteReplacesAndNoOverwriteOnlyRefuses) {
         RunWithoutInput(dir, {"--layout=line", option, "--no-mym10", "in.txt", "out.qif"});
     EXPECT_EQ(run.status, 0);
     // The split transaction is the last: nothing for the log.
-    EXPECT_TRUE(SameBytes(kTitle + Summary(dir, 2, 2, 2, "line", false), run.stdout_));
+    // 100.00 - 25.50
+    EXPECT_TRUE(SameBytes(kTitle + Summary(dir, 2, 2, 2, "line", false) + Reconciled(2, "+74.50"),
+                          run.stdout_));
     EXPECT_TRUE(SameBytes("", run.stderr_));
     EXPECT_TRUE(SameBytes(Fixture(source + "out.qif"), dir.Read("out.qif")));
     EXPECT_TRUE(SameBytes(Fixture(source + "errfile.txt"), dir.Read("errfile.txt")));
@@ -638,7 +661,9 @@ TEST(OptionsWithoutQuestions, NoTransactionFromAnExportWithLinesWarns) {
   dir.Write("in.txt", "Account export\r\nNothing here is a transaction\r\n\"Opening balance\"\r\n");
   BinaryRun run = RunWithoutInput(dir, {"--layout=line", "in.txt", "out.qif"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(SameBytes(kTitle + Summary(dir, 0, 0, 0, "line", false) + warning, run.stdout_));
+  EXPECT_TRUE(SameBytes(kTitle + Summary(dir, 0, 0, 0, "line", false) + warning +
+                            Reconciled(0, "0.00"),
+                        run.stdout_));
   EXPECT_TRUE(SameBytes("", dir.Read("out.qif")));
   EXPECT_TRUE(SameBytes("", dir.Read("errfile.txt")));
 
@@ -647,7 +672,8 @@ TEST(OptionsWithoutQuestions, NoTransactionFromAnExportWithLinesWarns) {
   title_only.Write("in.txt", "Account export\r\n");
   BinaryRun alone = RunWithoutInput(title_only, {"--layout=line", "in.txt", "out.qif"});
   EXPECT_EQ(alone.status, 0);
-  EXPECT_TRUE(SameBytes(kTitle + Summary(title_only, 0, 0, 0, "line", false), alone.stdout_));
+  EXPECT_TRUE(SameBytes(kTitle + Summary(title_only, 0, 0, 0, "line", false) + Reconciled(0, "0.00"),
+                        alone.stdout_));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -655,14 +681,26 @@ TEST(OptionsWithoutQuestions, NoTransactionFromAnExportWithLinesWarns) {
 // standard input. The import-ready files beside them were worked out from the default-form
 // files; the log is the default form's. The summary's counts are those of the examples' QIF
 // files: line layout 5 transactions with 5 L lines and 2 S lines, stream layout 4, 4 and 2.
+// The reconciliation: the line layout's total is -25.50 + 100.00 - 30.00 - 80.00 - 20.00; the
+// stream layout's Cafe (export line 10, 5.00 paid) has no category line and no record, so its
+// export holds -187.00 and its QIF file -182.00: status 65 and a section in errfile.txt.
 
 struct ExampleRun {
   const char* folder;
   const char* layout;
   int transactions, l_lines, s_lines;
+  int status;
+  std::string reconciled;     ///< the console's lines after the summary
+  std::string needs_a_look;   ///< the section then at the end of errfile.txt
 };
-const ExampleRun kExampleRuns[] = {{"line-mode", "line", 5, 5, 2},
-                                   {"stream-mode", "stream", 4, 4, 2}};
+const ExampleRun kExampleRuns[] = {
+    {"line-mode", "line", 5, 5, 2, 0, Reconciled(5, "-55.50"), ""},
+    {"stream-mode", "stream", 4, 4, 2, 65,
+     "Check: 1 of 5 records need a look (listed in errfile.txt)\n"
+     "Export: 5 transactions, total -187.00   QIF file: 4 records, total -182.00\n",
+     "The following records need a look\r\n"
+     "     export line 10 | \"1/6/1994\" | \"Cafe\" | -5.00 | no record in the QIF file\r\n"
+     "\r\n\r\n"}};
 
 TEST(OptionsExamples, ImportReadyWithoutQuestions) {
   for (const ExampleRun& e : kExampleRuns) {
@@ -675,15 +713,17 @@ TEST(OptionsExamples, ImportReadyWithoutQuestions) {
       std::vector<std::string> args = {"--layout=auto", "export.txt", "export.qif"};
       if (import_ready) args.insert(args.begin() + 1, "--import-ready");
       BinaryRun run = RunWithoutInput(dir, args);
-      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.status, e.status);
       EXPECT_TRUE(SameBytes(
-          kTitle + Summary(dir, e.transactions, e.l_lines, e.s_lines, e.layout, true, "export.qif"),
+          kTitle + Summary(dir, e.transactions, e.l_lines, e.s_lines, e.layout, true, "export.qif") +
+              e.reconciled,
           run.stdout_));
       EXPECT_TRUE(SameBytes("", run.stderr_));
       EXPECT_TRUE(
           SameBytes(Example(source + (import_ready ? "export.import-ready.qif" : "export.qif")),
                     dir.Read("export.qif")));
-      EXPECT_TRUE(SameBytes(Example(source + "errfile.txt"), dir.Read("errfile.txt")));
+      EXPECT_TRUE(
+          SameBytes(Example(source + "errfile.txt") + e.needs_a_look, dir.Read("errfile.txt")));
     }
   }
 }
@@ -702,8 +742,9 @@ TEST(OptionsExamples, LayoutOfAnLfOnlyCopy) {
     dir.Write("export.txt", lf_only);
     BinaryRun run =
         RunWithoutInput(dir, {"--layout=auto", "--import-ready", "export.txt", "export.qif"});
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, e.status);
     EXPECT_TRUE(SameBytes("", run.stderr_));
+    EXPECT_TRUE(run.stdout_.ends_with(e.reconciled)) << Escape(run.stdout_);
     const std::string layout_named = std::string(") in the ") + e.layout + " layout\n";
     EXPECT_NE(run.stdout_.find(layout_named), std::string::npos) << Escape(run.stdout_);
     EXPECT_TRUE(dir.Read("export.qif").starts_with("!Type:Bank\r\n"));
@@ -774,12 +815,16 @@ TEST(OptionsLayoutGuess, ChoosesOrRefusesOnTheFirstTwoHundredLines) {
     const char* layout;  ///< nullptr: refused
     std::string qif;     ///< when converted
     bool logs = false;   ///< errfile.txt holds entries
+    std::string reconciled = "";  ///< when not every transaction has its record
   };
   const std::vector<Case> cases = {
       {"a line-layout transaction", title + line_txn, "line", line_qif},
       {"a stream-layout transaction", title + stream_txn, "stream", stream_qif},
+      // The transaction on the title line is not converted: the reconciliation says so.
       {"the title line is not looked at",
-       stream_txn.substr(0, stream_txn.find('\n') + 1) + line_txn, "line", line_qif},
+       stream_txn.substr(0, stream_txn.find('\n') + 1) + line_txn, "line", line_qif, true,
+       "Check: 1 of 2 records need a look (listed in errfile.txt)\n"
+       "Export: 2 transactions, total -24.00   QIF file: 1 records, total -12.00\n"},
       {"the 200th line tells", title + Repeat(neither, 199) + line_txn, "line", line_qif},
       {"empty lines are not counted", title + Repeat(neither + "\r\n\r\n", 199) + "\r\n" + line_txn,
        "line", line_qif},
@@ -812,7 +857,7 @@ TEST(OptionsLayoutGuess, ChoosesOrRefusesOnTheFirstTwoHundredLines) {
       EXPECT_EQ(Take(dir.path()), before) << "a file was created or changed";
       continue;
     }
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, c.reconciled.empty() ? 0 : 65);
     EXPECT_TRUE(SameBytes("", run.stderr_));
     int transactions = c.qif.empty() ? 0 : 1;
     std::string summary = kTitle + Summary(dir, transactions, transactions, 0, c.layout, c.logs);
@@ -820,6 +865,12 @@ TEST(OptionsLayoutGuess, ChoosesOrRefusesOnTheFirstTwoHundredLines) {
       summary +=
           "Warning: no transaction was found after the title line; check the layout "
           "(--layout=line or --layout=stream)\n";
+    }
+    // Each transaction pays 12.00.
+    if (!c.reconciled.empty()) {
+      summary += c.reconciled;
+    } else {
+      summary += transactions == 0 ? Reconciled(0, "0.00") : Reconciled(1, "-12.00");
     }
     EXPECT_TRUE(SameBytes(summary, run.stdout_));
     EXPECT_TRUE(SameBytes(c.qif, dir.Read("out.qif")));
@@ -904,13 +955,14 @@ TEST(OptionsLayoutGuess, AnExportThroughAPipeIsConvertedWhole) {
     const char* shows;
     std::string input, qif, log, summary_counts;
     const char* layout;
+    std::string qif_side;  ///< records and total of the QIF file, all it can reconcile
   };
   const std::vector<Case> cases = {
       {"the line-mode example 300 times", repeated.input, repeated.qif, repeated.log,
-       "1500 transactions (1500 L lines, 600 S lines)", "line"},
+       "1500 transactions (1500 L lines, 600 S lines)", "line", "1500 records, total -16650.00"},
       {"the stream-mode example", Example("stream-mode/export.txt"),
        Example("stream-mode/export.import-ready.qif"), Example("stream-mode/errfile.txt"),
-       "4 transactions (4 L lines, 2 S lines)", "stream"},
+       "4 transactions (4 L lines, 2 S lines)", "stream", "4 records, total -182.00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shows);
@@ -927,7 +979,8 @@ TEST(OptionsLayoutGuess, AnExportThroughAPipeIsConvertedWhole) {
     EXPECT_TRUE(SameBytes(kTitle + "Converted " + c.summary_counts + " in the " + c.layout +
                               " layout\nQIF file: " + folder +
                               "/export.qif\nerrfile.txt holds entries to look at: " + folder +
-                              "/errfile.txt\n",
+                              "/errfile.txt\nReconciled on the QIF side only: " + c.qif_side +
+                              " (the export cannot be read twice)\n",
                           run.stdout_))
         << "no progress lines on a pipe";
     EXPECT_TRUE(SameBytes(c.qif, dir.Read("export.qif")));
@@ -980,7 +1033,8 @@ TEST(OptionsWithoutQuestions, ProgressOnATerminalIsOneLineRewrittenInPlace) {
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(SameBytes("", run.stdout_)) << "standard output is the terminal";
   EXPECT_TRUE(SameBytes(kTitle + "\r500 transactions so far\r1000 transactions so far\r\x1b[K" +
-                            Summary(dir, 1200, 1200, 480, "line", true, "export.qif"),
+                            Summary(dir, 1200, 1200, 480, "line", true, "export.qif") +
+                            Reconciled(1200, "-13320.00"),
                         screen));
   EXPECT_TRUE(SameBytes(repeated.qif, dir.Read("export.qif")));
   EXPECT_TRUE(SameBytes(repeated.log, dir.Read("errfile.txt")));
@@ -1049,6 +1103,7 @@ std::string CodePageLog(const CodePage& p) {
 
 TEST(OptionsCharset, ACodePageExportInUtf8) {
   const std::string replacement = "\xEF\xBF\xBD";
+  const std::string kReconciled = Reconciled(2, "+87.50");  // 100.00 - 12.50
   // In CP1252 the QIF file has 5 bytes 81 (the L and S lines of Küche count one each) and the
   // log 4 (each of the two names twice).
   const std::vector<CodePage> pages = {
@@ -1069,7 +1124,8 @@ TEST(OptionsCharset, ACodePageExportInUtf8) {
           dir, {"--layout=auto", std::string("--charset=") + p.name, "in.txt", "out.qif"});
       EXPECT_EQ(run.status, 0);
       EXPECT_TRUE(
-          SameBytes(kTitle + Summary(dir, 2, 2, 2, "line", true) + count_line + "\n", run.stdout_));
+          SameBytes(kTitle + Summary(dir, 2, 2, 2, "line", true) + count_line + "\n" + kReconciled,
+                    run.stdout_));
       EXPECT_TRUE(SameBytes(CodePageQif(p, "93", "94"), dir.Read("out.qif")));
       EXPECT_TRUE(SameBytes(CodePageLog(p), dir.Read("errfile.txt")));
     }
@@ -1109,7 +1165,7 @@ TEST(OptionsCharset, ACodePageExportInUtf8) {
   dir.Write("in.txt", kCodePageExport);
   BinaryRun run = RunWithoutInput(dir, {"--layout=line", "in.txt", "out.qif"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(SameBytes(kTitle + Summary(dir, 2, 2, 2, "line", true), run.stdout_));
+  EXPECT_TRUE(SameBytes(kTitle + Summary(dir, 2, 2, 2, "line", true) + kReconciled, run.stdout_));
   CodePage raw = {"none", "\x81", "\x82", "\x84", "\x94", "\x99", "\xE1", "\xE9", 0};
   EXPECT_TRUE(SameBytes(CodePageQif(raw, "93", "94"), dir.Read("out.qif")));
   EXPECT_TRUE(SameBytes(CodePageLog(raw), dir.Read("errfile.txt")));

@@ -6,7 +6,8 @@
 #
 # In a scratch folder, `LEDGRIX --layout=auto --import-ready OPTION... export.txt export.qif`
 # runs with its standard input closed (a run with --layout reads no key); it must end with
-# status 0 and nothing on its standard error. Then `run_readers.sh MODE export.qif ARGUMENT...`
+# status 0, or 65 when the reconciliation lists records to look at (the stream-layout example's
+# Cafe has no record), and nothing on its standard error. Then `run_readers.sh MODE export.qif ARGUMENT...`
 # reads the file; its status is this script's (77 when the reader is not installed).
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -28,7 +29,7 @@ cp "$export_file" "$work/export.txt"
 (cd "$work" && "$ledgrix" --layout=auto --import-ready "${options[@]}" export.txt export.qif \
   <&- > console.txt 2> errors.txt)
 status=$?
-if [ $status -ne 0 ] || [ -s "$work/errors.txt" ]; then
+if { [ $status -ne 0 ] && [ $status -ne 65 ]; } || [ -s "$work/errors.txt" ]; then
   echo "convert_and_read.sh: ledgrix ended with status $status on $export_file:" >&2
   cat "$work/console.txt" "$work/errors.txt" >&2
   exit 1
