@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/channel.h"
+#include "channel/channel.h"
 #include "run/conversion.h"
 
 namespace {

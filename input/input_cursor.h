@@ -5,16 +5,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/channel.h"
+#include "channel/channel.h"
 #include "run/text.h"
 
 namespace ledgrix {
-
-/// The end mark: what a character read yields at the end of the data; a byte 26 in the data
-/// stops the line reads and the end test.
-constexpr unsigned char kEndMark = 26;
-constexpr unsigned char kCarriageReturn = 13;
-constexpr unsigned char kLineFeed = 10;
 
 /// Buffered byte cursor over a source. A byte 13 ends a line, a 10 directly after it belongs
 /// to that line end, a lone 10 is ordinary. A file whose first line ends with a lone 10 (its

@@ -8,7 +8,7 @@
 
 #include "diagnostics/sorted_text_set.h"
 #include "input/input_cursor.h"
-#include "platform/channel.h"
+#include "channel/channel.h"
 #include "platform/charset.h"
 #include "run/console.h"
 #include "run/conversion_state.h"
