@@ -15,6 +15,9 @@ namespace ledgrix {
 /// first 10 comes before any 13) lost its 13s on the way: it is read as if a 13 stood before
 /// every 10 that has no 13 right before it, by every operation alike. The buffer size changes
 /// no result.
+///
+/// The cursor owns its block buffer; it keeps a pointer to `source`, which it does not own
+/// and which must outlive it. Close closes the source; the destructor does not.
 class InputCursor {
  public:
   explicit InputCursor(ByteSource* source, size_t buffer_size = 1 << 16);

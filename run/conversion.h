@@ -22,6 +22,11 @@ enum class ConsoleForm { kDialogue, kInPlace, kQuiet };
 
 /// Handed by reference to every recogniser, converter and writer. The channels work over
 /// any source and sinks, so a conversion runs over files or wholly in memory.
+///
+/// Ownership: the conversion owns its state, its channels' buffers and its registries. It
+/// does not own the source and the three sinks it is built over: the caller keeps them
+/// alive, and does not move them, until the conversion is destroyed, and closes them
+/// through the channels (in.Close, out.Close, log.Close) or itself.
 struct Conversion {
   Conversion(ByteSource* input, ByteSink* output, ByteSink* error_log, ByteSink* screen,
              size_t buffer_size = 1 << 16)
