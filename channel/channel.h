@@ -119,6 +119,14 @@ class OutputChannel {
     to[size - 1] = '\n';
     used_ += size;
   }
+  /// For writers that put a line's bytes straight into the buffer: the place for the next
+  /// `size` bytes when the buffer has that much room left and bytes are written as they are
+  /// (no charset); otherwise null, and the writer goes through Put. What is put there counts
+  /// as written only with Commit(size); any other write first makes the place stale.
+  unsigned char* Room(size_t size) {
+    return charset_ == nullptr && size <= capacity_ - used_ ? buffer_.get() + used_ : nullptr;
+  }
+  void Commit(size_t size) { used_ += size; }
   /// Hands the buffered bytes to the sink.
   void Flush();
   /// The bytes handed to the sink so far.

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "channel/channel.h"
 #include "run/text.h"
@@ -43,6 +44,11 @@ class InputCursor {
   void ReadRest(Text& rest);
   /// Moves past the next 13 and a 10 right after it; stops before a 26 and at the end.
   void SkipLine();
+  /// The pair ReadRest, SkipLine in one: the first 255 bytes of the line without its line
+  /// end, the cursor at the start of the next line. Where the line lies whole in the input
+  /// buffer the bytes are a view into it, otherwise a copy in `spare`; either way they stay
+  /// as they are until the next read of this cursor or the next change of `spare`.
+  std::string_view ReadLine(Text& spare);
   /// True when no byte is left or the next byte is 26.
   bool AtEnd() {
     if (pos_ == end_ && !Fill()) return true;

@@ -63,7 +63,7 @@ void HandleTransactionLines(Conversion& run) {
     }
   } while (!s.TxnDone);
   s.TailText = Text(" ");
-  WriteQifLine(run, "^", Text());
+  WriteQifLine(run, "^", "");
   ++s.BatchCount;
   ReportProgress(run);
 }
