@@ -40,6 +40,29 @@ class InputCursor {
   /// `field` as far as it has room. The same as single ReadSourceChar calls.
   unsigned char ReadUntil(unsigned char stop_a, unsigned char stop_b, Text& field);
 
+  /// Reads on while the bytes read are `repeated`, and then one byte more (the end mark, not
+  /// moving, at the end of the data), which goes to `stop`; returns how many were read, that
+  /// last one included. The same as single ReadSourceChar calls.
+  int64_t ReadWhile(unsigned char repeated, unsigned char& stop) {
+    int64_t count = 1;
+    for (;;) {
+      if (pos_ == end_ && !Fill()) {
+        last_read_found_end_ = true;
+        stop = kEndMark;
+        return count;
+      }
+      while (pos_ != end_ && data_[pos_] == repeated) {
+        ++pos_;
+        ++count;
+      }
+      if (pos_ != end_) {
+        last_read_found_end_ = false;
+        stop = data_[pos_++];
+        return count;
+      }
+    }
+  }
+
   /// The bytes up to, not including, the next 13 or 26, at most 255; moves past them only.
   void ReadRest(Text& rest);
   /// Moves past the next 13 and a 10 right after it; stops before a 26 and at the end.

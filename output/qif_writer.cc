@@ -71,6 +71,16 @@ bool CopyNotingLineEnds(unsigned char* to, const char* from, size_t n) {
   out.PutLine(code, std::string_view(mended, n));
 }
 
+// The line where it cannot be copied straight into the buffer, or must be mended.
+[[gnu::noinline]] void PutLineThroughChannel(OutputChannel& out, std::string_view code,
+                                             std::string_view body) {
+  if (HoldsLineEndByteExactly(body)) {
+    PutMendedLine(out, code, body);
+  } else {
+    out.PutLine(code, body);
+  }
+}
+
 }  // namespace
 
 // The one writer of QIF lines. A 13 or 10 of the line's text would end the line early and let
@@ -88,11 +98,8 @@ void PutQifLine(OutputChannel& out, std::string_view code, std::string_view body
       out.Commit(size);
       return;
     }
-  } else if (!HoldsLineEndByteExactly(body)) {
-    out.PutLine(code, body);
-    return;
   }
-  PutMendedLine(out, code, body);
+  PutLineThroughChannel(out, code, body);
 }
 
 namespace {
