@@ -57,7 +57,7 @@ class Text {
   }
   void Assign(std::string_view bytes) {
     size_ = static_cast<uint8_t>(bytes.size() < kMax ? bytes.size() : kMax);
-    std::memcpy(bytes_, bytes.data(), size_);
+    if (size_ > 0) std::memcpy(bytes_, bytes.data(), size_);  // an empty view may be null
   }
   /// Appends one byte unless the text is full.
   void Append(unsigned char c) {
@@ -67,7 +67,7 @@ class Text {
   void Append(std::string_view bytes) {
     size_t room = kMax - size_;
     size_t n = bytes.size() < room ? bytes.size() : room;
-    std::memcpy(bytes_ + size_, bytes.data(), n);
+    if (n > 0) std::memcpy(bytes_ + size_, bytes.data(), n);
     size_ = static_cast<uint8_t>(size_ + n);
   }
   void Append(const Text& other) { Append(other.view()); }
