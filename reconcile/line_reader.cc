@@ -54,8 +54,7 @@ size_t LineReader::FindEnd(size_t from) const {
   if (!lf_ends_) {
     // Export lines are long and end at one byte: the library's search.
     return static_cast<size_t>(
-        static_cast<const unsigned char*>(std::memchr(block + from, kCr, end_ + 1 - from)) -
-        block);
+        static_cast<const unsigned char*>(std::memchr(block + from, kCr, end_ + 1 - from)) - block);
   }
   // Lines that end at either byte are short (QIF lines): eight bytes at a time rather than two
   // searches. A byte is a 13 or a 10 when it is zero after XOR with one of them; the usual test

@@ -105,7 +105,7 @@ class LineReader {
   LineEnds ends_;
   bool ends_decided_ = false;  ///< whether a bare 10 ends lines has been decided (export)
   bool lf_ends_ = true;        ///< a 10 ends a line: QIF, or an export with LF line ends
-  bool after_cr_ = false;  ///< the last line ended at a 13 that was the block's last byte
+  bool after_cr_ = false;      ///< the last line ended at a 13 that was the block's last byte
   // A line that lies whole in the block is seen there; one that spans blocks is copied here.
   unsigned char kept_[kKeptBytes];
   size_t kept_size_ = 0;
