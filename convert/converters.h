@@ -6,10 +6,6 @@
 
 namespace ledgrix {
 
-constexpr unsigned char kQuote = 34;
-constexpr unsigned char kComma = 44;
-constexpr unsigned char kSpace = 32;
-
 /// Accepts or drops a record that opens with a double quote; for a transaction converts its
 /// date, amount, number, payee and, in line mode, its first category.
 void ConvertHeader(Conversion& run);

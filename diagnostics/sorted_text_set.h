@@ -27,7 +27,7 @@ class SortedTextSet {
     if (texts_.find(bytes) == texts_.end()) texts_.insert(Store(bytes));
   }
   size_t Count() const { return texts_.size(); }
-  /// Frees every text.
+  /// Frees every text; every view InOrder gave dies with them.
   void Release() {
     std::unordered_set<std::string_view>().swap(texts_);
     blocks_.clear();
@@ -35,7 +35,8 @@ class SortedTextSet {
   }
 
   /// The texts in ascending order. std::string_view compares its bytes as unsigned values,
-  /// shorter prefix first: the order of CompareText.
+  /// shorter prefix first: the order of CompareText. The views point into the set's own
+  /// blocks: they stay valid while texts are added and die at Release or with the set.
   std::vector<std::string_view> InOrder() const {
     std::vector<std::string_view> ordered(texts_.begin(), texts_.end());
     std::sort(ordered.begin(), ordered.end());

@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/channel.h"
+#include "channel/channel.h"
 #include "run/conversion.h"
 
 namespace {
@@ -43,10 +43,11 @@ Written Convert(std::string_view input, unsigned char options, size_t buffer_siz
   ledgrix::MemorySource source(input);
   ledgrix::MemorySink out, log, console;
   ledgrix::Conversion run(&source, &out, &log, &console, buffer_size);
-  run.state.FirstLine = true;
-  run.state.LineMode = options & 1;
-  run.state.Version10 = options & 2;
-  run.state.BypassSplits = options & 4;
+  ledgrix::Answers answers;
+  answers.line_mode = options & 1;
+  answers.version10 = options & 2;
+  answers.bypass_splits = options & 4;
+  ledgrix::SetUpConversion(run, answers, ledgrix::RunOptions{}, nullptr);
   ledgrix::ConvertExport(run);
   run.out.Close();
   run.log.Close();

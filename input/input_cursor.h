@@ -5,22 +5,19 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/channel.h"
+#include "channel/channel.h"
 #include "run/text.h"
 
 namespace ledgrix {
-
-/// The end mark: what a character read yields at the end of the data; a byte 26 in the data
-/// stops the line reads and the end test.
-constexpr unsigned char kEndMark = 26;
-constexpr unsigned char kCarriageReturn = 13;
-constexpr unsigned char kLineFeed = 10;
 
 /// Buffered byte cursor over a source. A byte 13 ends a line, a 10 directly after it belongs
 /// to that line end, a lone 10 is ordinary. A file whose first line ends with a lone 10 (its
 /// first 10 comes before any 13) lost its 13s on the way: it is read as if a 13 stood before
 /// every 10 that has no 13 right before it, by every operation alike. The buffer size changes
 /// no result.
+///
+/// The cursor owns its block buffer; it keeps a pointer to `source`, which it does not own
+/// and which must outlive it. Close closes the source; the destructor does not.
 class InputCursor {
  public:
   explicit InputCursor(ByteSource* source, size_t buffer_size = 1 << 16);

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/channel.h"
+#include "channel/channel.h"
 
 namespace ledgrix {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/channel.h"
+#include "channel/channel.h"
 #include "platform/failure.h"
 
 namespace ledgrix {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/channel.h"
+#include "channel/channel.h"
 #include "reconcile/reconcile.h"
 #include "run/text.h"
 

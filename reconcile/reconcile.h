@@ -48,7 +48,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/channel.h"
+#include "channel/channel.h"
 #include "run/text.h"
 
 namespace ledgrix {

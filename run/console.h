@@ -5,13 +5,15 @@
 #include <string>
 #include <string_view>
 
-#include "platform/channel.h"
+#include "channel/channel.h"
 #include "platform/terminal.h"
 
 namespace ledgrix {
 
 /// Writes straight to its sink, unbuffered. Every write first acts on a pending keyboard
-/// interrupt (throws RunInterrupted).
+/// interrupt (throws RunInterrupted). It keeps a pointer to the sink, which it does not own
+/// and which must outlive it; it never closes the sink. The line end given to SetLineEnd is
+/// kept as a view: give it a string literal or another text that outlives the console.
 class Console {
  public:
   explicit Console(ByteSink* sink) : sink_(sink) {}

@@ -8,7 +8,7 @@
 
 #include "diagnostics/sorted_text_set.h"
 #include "input/input_cursor.h"
-#include "platform/channel.h"
+#include "channel/channel.h"
 #include "platform/charset.h"
 #include "run/console.h"
 #include "run/conversion_state.h"
@@ -16,12 +16,17 @@
 
 namespace ledgrix {
 
-/// Handed by reference to every recogniser, converter and writer. The channels work over
-/// any source and sinks, so a conversion runs over files or wholly in memory.
 /// How the console follows a conversion: the progress and total lines of the dialogue; one
 /// line rewritten in place on a terminal; or nothing, for a run whose output a script reads.
 enum class ConsoleForm { kDialogue, kInPlace, kQuiet };
 
+/// Handed by reference to every recogniser, converter and writer. The channels work over
+/// any source and sinks, so a conversion runs over files or wholly in memory.
+///
+/// Ownership: the conversion owns its state, its channels' buffers and its registries. It
+/// does not own the source and the three sinks it is built over: the caller keeps them
+/// alive, and does not move them, until the conversion is destroyed, and closes them
+/// through the channels (in.Close, out.Close, log.Close) or itself.
 struct Conversion {
   Conversion(ByteSource* input, ByteSink* output, ByteSink* error_log, ByteSink* screen,
              size_t buffer_size = 1 << 16)
@@ -45,10 +50,21 @@ struct Conversion {
   ConsoleForm console_form = ConsoleForm::kDialogue;
 };
 
-/// Sets the choices of the options on a conversion whose answers are in `run.state`: whole
-/// category names, the import-ready form and its header, the character set of the texts
-/// (`charset` may be null; it must outlive the conversion).
-void ApplyOptions(Conversion& run, const RunOptions& options, const CharsetTable* charset);
+/// The three answers that decide how an export is read: the dialogue's questions, or the
+/// options and defaults that answer them in a run without questions.
+struct Answers {
+  bool line_mode = false;      ///< MYM 9.0 or later: the line layout
+  bool version10 = false;      ///< MYM 10.0: dates of both forms
+  bool bypass_splits = false;  ///< splits left to the log instead of written
+};
+
+/// Makes a fresh conversion ready for ConvertExport, or for one converter at a time: the
+/// answers, the first-line state, the counters of the progress lines, and the choices of
+/// the options (whole category names, the import-ready form and its header, the character
+/// set of the texts; `charset` may be null and must outlive the conversion). The program,
+/// the tests, the fuzz target and the benchmark all set a conversion up through it.
+void SetUpConversion(Conversion& run, const Answers& answers, const RunOptions& options,
+                     const CharsetTable* charset);
 
 /// What a conversion counted, for the summary of a run without questions.
 struct Totals {
@@ -62,7 +78,7 @@ struct Totals {
 /// From the skip of the input's first line to the release of the registries: the main loop
 /// of the chosen mode, the final flush, the log lines on entries left out and on data behind
 /// an end mark, the two total lines (in the dialogue form of the console) and the report
-/// sections. The options in `run.state` must be set. Leaves the channels open.
+/// sections. The conversion must be set up by SetUpConversion. Leaves the channels open.
 Totals ConvertExport(Conversion& run);
 
 }  // namespace ledgrix

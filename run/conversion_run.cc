@@ -42,11 +42,10 @@ constexpr const char* kBanner[] = {
 };
 
 /// One question answered by a single key, echoed in upper case; true for Y and y.
-bool AskYesNo(Console& console, ConversionState& s, const char* prompt, bool end_line) {
+bool AskYesNo(Console& console, const char* prompt, bool end_line) {
   console.Write(prompt);
   if (end_line) console.Write("\r\n");
-  s.CurChar = ReadKey();
-  unsigned char shown = s.CurChar;
+  unsigned char shown = ReadKey();
   if (shown >= 'a' && shown <= 'z') shown = static_cast<unsigned char>(shown - 'a' + 'A');
   console.WriteLine(KeyEcho(shown));
   return shown == 'Y';
@@ -112,7 +111,7 @@ struct RunPlan {
 };
 
 // The checks and questions; false when the run is to end here with `status`.
-bool AgreeOnRun(Console& console, Checks& checks, ConversionState& s, const RunPlan& plan,
+bool AgreeOnRun(Console& console, Checks& checks, Answers& answers, const RunPlan& plan,
                 int& status) {
   const RunOptions& o = plan.options;
   bool proceed = true;
@@ -147,22 +146,23 @@ bool AgreeOnRun(Console& console, Checks& checks, ConversionState& s, const RunP
       status = checks.asks() ? kExitNormal : kExitRefused;
       proceed = false;
     } else {
-      proceed = AskYesNo(console, s, "Overwrite (Y/N) ? ", false);
+      proceed = AskYesNo(console, "Overwrite (Y/N) ? ", false);
     }
   }
   if (!proceed) return false;
   if (!checks.asks()) {
     // A run without questions: MYM 10.0 yes (it takes dates of both forms), splits kept.
-    s.LineMode = o.layout == LayoutChoice::kLine;
-    s.Version10 = o.mym10.value_or(true);
-    s.BypassSplits = o.bypass_splits;
+    answers.line_mode = o.layout == LayoutChoice::kLine;
+    answers.version10 = o.mym10.value_or(true);
+    answers.bypass_splits = o.bypass_splits;
     return true;
   }
-  s.LineMode = AskYesNo(console, s, "Are you using MYM 9.0 or higher?", true);
-  s.Version10 = o.mym10.has_value() ? *o.mym10 : AskYesNo(console, s, "Are you using MYM 10.0?", true);
-  s.BypassSplits =
+  answers.line_mode = AskYesNo(console, "Are you using MYM 9.0 or higher?", true);
+  answers.version10 =
+      o.mym10.has_value() ? *o.mym10 : AskYesNo(console, "Are you using MYM 10.0?", true);
+  answers.bypass_splits =
       o.bypass_splits ||
-      AskYesNo(console, s, "Do you wish to bypass creation of splits within a txn?", true);
+      AskYesNo(console, "Do you wish to bypass creation of splits within a txn?", true);
   return true;
 }
 
@@ -296,18 +296,17 @@ int ConversionRun(int argc, char** argv) {
   Console console(screen.get());
   if (!plan.asks) console.SetLineEnd("\n");
   Checks checks(console, plan.asks);
-  ConversionState dialogue;
-  dialogue.FirstLine = true;
+  Answers answers;
   RunFiles files;
   try {
     if (plan.asks) {
       for (const char* line : kBanner) console.WriteLine(line);
-      dialogue.CurChar = ReadKey();
+      ReadKey();
     } else {
       console.WriteLine(kBanner[0]);
     }
     int status = kExitNormal;
-    bool agreed = AgreeOnRun(console, checks, dialogue, plan, status);
+    bool agreed = AgreeOnRun(console, checks, answers, plan, status);
     EndKeyMode();
     if (!agreed) return status;
     // errfile.txt is one per folder: a second run here would mix its log into this one.
@@ -325,7 +324,7 @@ int ConversionRun(int argc, char** argv) {
         return checks.Refuse(
             "Cannot tell the layout of " + Quoted(plan.input) +
             " from its lines: give --layout=line (MYM 9.0 and later) or --layout=stream");
-      dialogue.LineMode = guess == LayoutGuess::kLine;
+      answers.line_mode = guess == LayoutGuess::kLine;
       files.input = std::make_unique<PrefixedSource>(std::move(head), files.file.get());
     }
     OutputFiles outputs = CreateOutputFiles(input.id, plan.output, kErrLogName);
@@ -335,8 +334,8 @@ int ConversionRun(int argc, char** argv) {
                                              files.output.get(), files.error_log.get(),
                                              screen.get());
     Conversion& run = *files.run;
-    run.state = dialogue;
-    ApplyOptions(run, plan.options, charset.status == CharsetStatus::kReady ? &charset.table : nullptr);
+    SetUpConversion(run, answers, plan.options,
+                    charset.status == CharsetStatus::kReady ? &charset.table : nullptr);
     if (!plan.asks) {
       run.console.SetLineEnd("\n");
       run.console_form = StandardOutputIsTerminal() ? ConsoleForm::kInPlace : ConsoleForm::kQuiet;

@@ -25,7 +25,14 @@ void LogUnreadRest(Conversion& run) {
 
 }  // namespace
 
-void ApplyOptions(Conversion& run, const RunOptions& options, const CharsetTable* charset) {
+void SetUpConversion(Conversion& run, const Answers& answers, const RunOptions& options,
+                     const CharsetTable* charset) {
+  run.state.FirstLine = true;
+  run.state.LineMode = answers.line_mode;
+  run.state.Version10 = answers.version10;
+  run.state.BypassSplits = answers.bypass_splits;
+  run.state.ProgressMark = 25;
+  run.state.BatchCount = 0;
   run.state.FullCategories = options.full_categories;
   run.state.ImportReady = options.import_ready;
   if (options.import_ready) {
@@ -42,8 +49,6 @@ Totals ConvertExport(Conversion& run) {
   if (s.ImportReady) WriteImportHeader(run);
   run.in.SkipLine();
   totals.data_after_title = !run.in.AtEnd();
-  s.ProgressMark = 25;
-  s.BatchCount = 0;
   s.LogBounded = true;
   do {
     if (s.LineMode) {

@@ -8,6 +8,16 @@
 
 namespace ledgrix {
 
+/// The characters the readers and the converters look for.
+constexpr unsigned char kQuote = 34;
+constexpr unsigned char kComma = 44;
+constexpr unsigned char kSpace = 32;
+/// The end mark: what a character read yields at the end of the data; a byte 26 in the data
+/// stops the line reads and the end test.
+constexpr unsigned char kEndMark = 26;
+constexpr unsigned char kCarriageReturn = 13;
+constexpr unsigned char kLineFeed = 10;
+
 /// A string of 0 to 255 bytes of any value, stored inline: no heap, trivially copyable.
 /// Storing more than 255 bytes keeps the first 255.
 class Text {

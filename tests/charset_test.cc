@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/channel.h"
+#include "channel/channel.h"
 #include "tests/support/harness.h"
 
 namespace ledgrix::testing {

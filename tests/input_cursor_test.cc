@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "input/advance.h"
-#include "platform/channel.h"
+#include "channel/channel.h"
 #include "tests/support/harness.h"
 
 namespace ledgrix {

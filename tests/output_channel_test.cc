@@ -8,7 +8,7 @@
 
 #include "diagnostics/error_log.h"
 #include "output/qif_writer.h"
-#include "platform/channel.h"
+#include "channel/channel.h"
 #include "platform/files.h"
 #include "tests/support/harness.h"
 

@@ -19,16 +19,16 @@ namespace {
 
 // The answers as the dialogue sets them, the rest as the options do.
 void SetUp(Conversion& run, const Options& options) {
-  run.state.FirstLine = true;
-  run.state.LineMode = options.line_mode;
-  run.state.Version10 = options.version10;
-  run.state.BypassSplits = options.bypass_splits;
+  Answers answers;
+  answers.line_mode = options.line_mode;
+  answers.version10 = options.version10;
+  answers.bypass_splits = options.bypass_splits;
   RunOptions chosen;
   chosen.full_categories = options.full_categories;
   chosen.import_ready = options.import_ready;
   chosen.account_type = options.account_type;
   chosen.account_name = options.account_name;
-  ApplyOptions(run, chosen, options.charset);
+  SetUpConversion(run, answers, chosen, options.charset);
 }
 
 }  // namespace
@@ -49,7 +49,6 @@ MemoryConversion::MemoryConversion(std::string_view input, Options options)
     : input_(input), source_(input_) {
   run_ = std::make_unique<Conversion>(&source_, &out_, &log_, &console_);
   SetUp(*run_, options);
-  run_->state.ProgressMark = 25;
 }
 
 void MemoryConversion::SetLine(std::string_view line, int line_pos) {

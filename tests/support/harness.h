@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/channel.h"
+#include "channel/channel.h"
 #include "platform/charset.h"
 #include "run/conversion.h"
 

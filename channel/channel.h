@@ -33,7 +33,8 @@ class ByteSink {
   virtual void Close() {}
 };
 
-/// A source over bytes held in memory; for tests and the in-memory conversion.
+/// A source over bytes held in memory; for tests and the in-memory conversion. It keeps a
+/// view of the bytes, which must outlive it.
 class MemorySource : public ByteSource {
  public:
   explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
@@ -57,6 +58,11 @@ class MemorySink : public ByteSink {
 };
 
 /// A text channel written through a buffer: the QIF output and the error log.
+///
+/// The channel owns its buffer; it keeps a pointer to `sink` and, after SetCharset, to the
+/// table, neither of which it owns: both must outlive it. Bytes still in the buffer when the
+/// channel is destroyed are lost: Flush or Close hands them on. Close closes the sink; the
+/// destructor does not.
 class OutputChannel {
  public:
   explicit OutputChannel(ByteSink* sink, size_t buffer_size = 1 << 16);

@@ -1,5 +1,5 @@
 // Memory sources and the buffered output channel.
-#include "platform/channel.h"
+#include "channel/channel.h"
 
 #include <algorithm>
 #include <cstring>
