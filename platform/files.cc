@@ -164,17 +164,6 @@ bool CanOpenForReading(const std::string& name) {
   return ok;
 }
 
-std::unique_ptr<ByteSink> CreateForWriting(const std::string& name, Channel channel) {
-  int fd;
-  do {
-    ActOnInterrupt();  // an open that waits for a FIFO's other end ends at Ctrl-C
-    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0)
-    throw RunFailure{FailureCodeFor(errno, Operation::kOpen, name), channel, Operation::kOpen};
-  return std::make_unique<FileSink>(fd, channel, name, true);
-}
-
 // Where creating `name` would put the file: the name itself, or, for a symbolic link that
 // leads nowhere yet, the name it leads to (followed link by link).
 std::string CreationTarget(std::string name) {

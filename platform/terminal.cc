@@ -242,8 +242,6 @@ void InstallSignalHandlers() {
   signal(SIGXFSZ, SIG_IGN);
 }
 
-bool InterruptPending() { return interrupt_pending != 0; }
-
 void ActOnInterrupt() {
   if (interrupt_pending) throw RunInterrupted{};
 }

@@ -46,7 +46,11 @@ struct ConversionState {
   Text CurText;               ///< the character most recently taken, as a text of 0 or 1
   Text RecordLine;            ///< line mode: the current input line
   int LinePos = 0;            ///< line mode: 1-based position of the next character to take
-  Text TailText;              ///< rest-of-line buffer
+  /// Rest-of-line buffer. In stream mode, between two records, it is in one of three states
+  /// (see MarkTransactionCompleted in input/stream_record.cc): empty, nothing completed or
+  /// refused yet; a single space, a transaction completed and no header refused since; or the
+  /// rest of the line of the header refused last.
+  Text TailText;
 
   // Transaction fields.
   Text FieldText;    ///< the field a converter is assembling
