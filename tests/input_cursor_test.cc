@@ -10,9 +10,12 @@
 #include "input/advance.h"
 #include "channel/channel.h"
 #include "tests/support/harness.h"
+#include "tests/support/lines.h"
 
 namespace ledgrix {
 namespace {
+
+using testing::Repeat;
 
 using testing::Escape;
 using testing::MemoryConversion;
@@ -20,7 +23,6 @@ using testing::Options;
 
 const std::vector<size_t> kBufferSizes = {1, 2, 3, 7, 1 << 16};
 
-std::string Repeat(size_t n, char c) { return std::string(n, c); }
 
 // What the run's line reading sees: pairs of ReadRest and SkipLine while AtEnd is false,
 // then every byte a character read still finds.

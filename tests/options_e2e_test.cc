@@ -23,16 +23,15 @@
 
 #include "run/options.h"
 #include "tests/support/harness.h"
+#include "tests/support/lines.h"
 
 namespace ledgrix::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kFixtures = std::string(LEDGRIX_SOURCE_DIR) + "/tests/fixtures";
 const std::string kExamples = std::string(LEDGRIX_SOURCE_DIR) + "/examples";
 
-std::string Fixture(const std::string& name) { return ReadFile(kFixtures + "/" + name); }
 std::string Example(const std::string& name) { return ReadFile(kExamples + "/" + name); }
 
 /// What a run without questions writes to standard output before anything else.
@@ -794,11 +793,6 @@ TEST(OptionsExamples, EveryTypeAndTheAccountBlock) {
 // The layout guess over whole runs: the lines it counts, the lines it passes over, and the
 // inputs it must refuse, with status 1 and every file left as it was.
 
-std::string Repeat(const std::string& line, int times) {
-  std::string all;
-  for (int i = 0; i < times; ++i) all += line;
-  return all;
-}
 
 TEST(OptionsLayoutGuess, ChoosesOrRefusesOnTheFirstTwoHundredLines) {
   const std::string title = "Account export\r\n";

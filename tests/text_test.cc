@@ -7,13 +7,15 @@
 #include <vector>
 
 #include "tests/support/harness.h"
+#include "tests/support/lines.h"
 
 namespace ledgrix {
 namespace {
 
+using testing::Repeat;
+
 using testing::Escape;
 
-std::string Repeat(size_t n, char c) { return std::string(n, c); }
 
 std::string Bytes(const Text& t) { return std::string(t.view()); }
 
