@@ -318,9 +318,9 @@ OutputFiles CreateOutputFiles(const FileId& input, const std::string& output,
   if (fstat(out.fd, &out_st) != 0)
     throw RunFailure{kAccessDenied, Channel::kOutFile, Operation::kOpen};
   // Never through a link, never waiting on a FIFO, never emptied before it is checked.
-  log.fd = OpenDescriptor(error_log,
-                          O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                          Channel::kErrLog);
+  log.fd =
+      OpenDescriptor(error_log, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                     Channel::kErrLog);
   if (fstat(log.fd, &log_st) != 0 || !S_ISREG(log_st.st_mode) || log_st.st_nlink != 1)
     throw RunFailure{kAccessDenied, Channel::kErrLog, Operation::kOpen};
   if (IdOf(out_st) == input || IdOf(log_st) == input || IdOf(out_st) == IdOf(log_st))

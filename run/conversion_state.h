@@ -84,9 +84,9 @@ struct ConversionState {
   bool ImportReady = false;  ///< four-digit years, amounts without trailing spaces
 
   // Counters of the run.
-  int64_t ProgressMark = 0;  ///< the count the next progress line shows; at the end the total
-  int64_t BatchCount = 0;    ///< transactions counted since the last progress line
-  int64_t RecordCount = 0;   ///< category lines converted in line mode
+  int64_t ProgressMark = 0;   ///< the count the next progress line shows; at the end the total
+  int64_t BatchCount = 0;     ///< transactions counted since the last progress line
+  int64_t RecordCount = 0;    ///< category lines converted in line mode
   int64_t CategoryLines = 0;  ///< L lines written, for the summary of a run without questions
   int64_t SplitLines = 0;     ///< S lines written, for the same summary
 

@@ -17,7 +17,6 @@ namespace {
 
 using namespace std::string_literals;
 
-
 struct LayoutCase {
   const char* shows;
   SortedTextSet Conversion::*registry;
@@ -190,8 +189,7 @@ TEST(AdjustmentReport, RegistryWorkedExampleInLineMode) {
                             "",
                         }),
                         c.log));
-  EXPECT_TRUE(SameBytes(
-      Totals(4, 4), c.console));
+  EXPECT_TRUE(SameBytes(Totals(4, 4), c.console));
 }
 
 // The sample log of a stream-mode run: a header refused after 12 transactions, and two names
@@ -226,9 +224,7 @@ TEST(AdjustmentReport, ErrorLogSampleInStreamMode) {
                             "",
                         }),
                         c.log));
-  EXPECT_TRUE(
-      SameBytes(Totals(12, 0),
-                c.console));
+  EXPECT_TRUE(SameBytes(Totals(12, 0), c.console));
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 namespace ledgrix::testing {
 namespace {
 
-
 // A line-mode split line repeats this key; its category fields start right behind it.
 const std::string kKey = "\"01/05/1993\",\"\",10.00,\"\",\"Shop\",";
 
@@ -150,8 +149,7 @@ TEST(ConvertCategory, ThreeWaySplitInLineMode) {
                        "The following categories contained a colon & were adjusted as shown",
                        "     Auto:Parts                         Auto*Parts", "", ""}),
                 c.log));
-  EXPECT_TRUE(SameBytes(
-      Totals(2, 4), c.console));
+  EXPECT_TRUE(SameBytes(Totals(2, 4), c.console));
 }
 
 TEST(ConvertCategory, ThreeWaySplitBypassedInLineMode) {

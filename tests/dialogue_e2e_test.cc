@@ -22,8 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
-
 const std::string kUsage =
     Lines({"Missing one or both parameters", "Format is \"LEDGRIX inputfile outputfile\"",
            "File spec should include drive, path, name, & ext.", ""});

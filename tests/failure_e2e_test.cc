@@ -24,9 +24,6 @@ const std::string kLineModeBypassAnswers = Answered("Y", "N", "Y");
 
 namespace fs = std::filesystem;
 
-
-
-
 /// The names in a directory, directories with a trailing "/"; symbolic links are not followed.
 std::vector<std::string> Names(const std::string& root) {
   std::vector<std::string> names;
@@ -206,8 +203,8 @@ TEST(Failure, ErrfileBeyondTheFileSizeLimitIsAFailedWrite) {
       return setrlimit(RLIMIT_FSIZE, &limit) == 0;
     });
     EXPECT_EQ(run.status, 101);
-    EXPECT_TRUE(
-        SameBytes(Banner() + kLineModeBypassAnswers + "Runtime error 101 at 0003:0003.\r\n", run.stdout_));
+    EXPECT_TRUE(SameBytes(Banner() + kLineModeBypassAnswers + "Runtime error 101 at 0003:0003.\r\n",
+                          run.stdout_));
     EXPECT_TRUE(SameBytes(c.out, dir.Read("out.qif")));
     std::string log = dir.Read("errfile.txt");
     EXPECT_LE(log.size(), c.limit);
@@ -242,9 +239,10 @@ TEST(Failure, SplitExportsConvertCompletelyWhereNothingFails) {
   const std::vector<Case> cases = {
       {"many splits kept", kManySplits, " YNN", kLineModeAnswers + Totals(3, kManySplits + 3),
        SplitOut(kManySplits), Lines({""})},
-      {"many splits bypassed", kManySplits, " YNY", kLineModeBypassAnswers + Totals(3, kManySplits + 3),
-       BypassOut(), BypassLog(kManySplits)},
-      {"two splits bypassed", 2, " YNY", kLineModeBypassAnswers + Totals(3, 5), BypassOut(), BypassLog(2)},
+      {"many splits bypassed", kManySplits, " YNY",
+       kLineModeBypassAnswers + Totals(3, kManySplits + 3), BypassOut(), BypassLog(kManySplits)},
+      {"two splits bypassed", 2, " YNY", kLineModeBypassAnswers + Totals(3, 5), BypassOut(),
+       BypassLog(2)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shows);
@@ -268,7 +266,8 @@ TEST(Failure, ReadOnlyErrfileIsAccessDenied) {
   ASSERT_EQ(chmod(dir.File("errfile.txt").c_str(), 0444), 0);
   BinaryRun run = RunBinary(dir.path(), {"in.txt", "out.qif"}, " YNN");
   EXPECT_EQ(run.status, 5);
-  EXPECT_TRUE(SameBytes(Banner() + kLineModeAnswers + "Runtime error 005 at 0003:0001.\r\n", run.stdout_));
+  EXPECT_TRUE(
+      SameBytes(Banner() + kLineModeAnswers + "Runtime error 005 at 0003:0001.\r\n", run.stdout_));
   EXPECT_TRUE(SameBytes("", dir.Read("out.qif")));
   EXPECT_TRUE(SameBytes("old log\r\n", dir.Read("errfile.txt")));
 }
@@ -286,7 +285,8 @@ TEST(Failure, UnreadableInputIsAReadFailure) {
   TempDir dir;
   BinaryRun run = RunBinary(dir.path(), {"/proc/self/mem", "out.qif"}, " YNN");
   EXPECT_EQ(run.status, 100);
-  EXPECT_TRUE(SameBytes(Banner() + kLineModeAnswers + "Runtime error 100 at 0001:0002.\r\n", run.stdout_));
+  EXPECT_TRUE(
+      SameBytes(Banner() + kLineModeAnswers + "Runtime error 100 at 0001:0002.\r\n", run.stdout_));
   // Whether the two files are already there depends on when the input is first read; if they
   // are, nothing has been written into them.
   for (const char* name : {"out.qif", "errfile.txt"}) {

@@ -13,7 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 std::vector<std::string> FixtureNames() {
   std::vector<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(kFixtures)) {

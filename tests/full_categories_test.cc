@@ -15,7 +15,6 @@
 namespace ledgrix::testing {
 namespace {
 
-
 std::string Spaces(int n) { return std::string(n, ' '); }
 
 // One report line: five spaces, the name, the gap stated by hand, the adjusted form.

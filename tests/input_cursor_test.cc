@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "input/advance.h"
 #include "channel/channel.h"
+#include "input/advance.h"
 #include "tests/support/harness.h"
 #include "tests/support/lines.h"
 
@@ -22,7 +22,6 @@ using testing::MemoryConversion;
 using testing::Options;
 
 const std::vector<size_t> kBufferSizes = {1, 2, 3, 7, 1 << 16};
-
 
 // What the run's line reading sees: pairs of ReadRest and SkipLine while AtEnd is false,
 // then every byte a character read still finds.

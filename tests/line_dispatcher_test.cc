@@ -12,7 +12,6 @@ namespace {
 
 constexpr Options kLineMode{.line_mode = true};
 
-
 std::string Memo(const std::string& text) { return kMemoPrefix + text + "\""; }
 std::string Address(const std::string& text) { return kAddressPrefix + text + "\""; }
 
@@ -36,8 +35,6 @@ const std::vector<std::string> kShopRecord = {"D01/08/93", "T-10.00", "C*", "LMi
 std::string Input(const std::vector<std::string>& lines) {
   return Lines({"skipped first line"}) + Lines(lines);
 }
-
-
 
 struct DispatchCase {
   const char* name;

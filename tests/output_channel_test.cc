@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "channel/channel.h"
 #include "diagnostics/error_log.h"
 #include "output/qif_writer.h"
-#include "channel/channel.h"
 #include "platform/files.h"
 #include "tests/support/harness.h"
 

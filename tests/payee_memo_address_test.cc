@@ -134,7 +134,6 @@ struct HeldLineCase {
   std::string held;  // the new held entry; empty when nothing is held
 };
 
-
 TEST(HeldLinesLineMode, MemoAndAddressTable) {
   const std::vector<HeldLineCase> cases = {
       {"a memo line", true, kMemoPrefix + "Paid in full\"", true, "MPaid in full"},

@@ -110,8 +110,7 @@ WholeRun LineModeRun(int n) {
   WholeRun run{"first line\r\n", "", "", n};
   for (int i = 1; i <= n; ++i) {
     std::string number = (i < 10 ? "0" : "") + std::to_string(i);
-    run.input += "\"1/5/1994\",\"\",1.00,\"\",\"Shop" + number +
-                 "\",-1.00,\"Misc\"\r\n";
+    run.input += "\"1/5/1994\",\"\",1.00,\"\",\"Shop" + number + "\",-1.00,\"Misc\"\r\n";
     run.out += Lines({"D1/ 5/94", "T-1.00", "C*", "LMisc", "PShop" + number, "^"});
   }
   return run;
@@ -123,8 +122,7 @@ WholeRun LineModeRun(int n) {
 WholeRun StreamModeRun(int n) {
   WholeRun run{"Checking account export\r\n\"Opening balance\"\r\n", "",
                Lines({"EOT test loop", "unexpected data on header record",
-                      "record ==> Opening balance\" bypassed", "last good record count = 0",
-                      ""}),
+                      "record ==> Opening balance\" bypassed", "last good record count = 0", ""}),
                0};
   for (int i = 0; i < n; ++i) {
     run.input += "\"1/5/1994\", \"\", 20.00 ,\"\", \"Shop\",\r\n" + std::string(12, ' ') +

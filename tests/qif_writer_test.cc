@@ -18,7 +18,6 @@ using testing::Lines;
 using testing::MemoryConversion;
 using testing::SameBytes;
 
-
 TEST(QifWriter, LineFormatTable) {
   struct Case {
     const char* shows;

@@ -14,7 +14,6 @@
 namespace ledgrix::testing {
 namespace {
 
-
 std::vector<std::string> Escaped(const std::vector<std::string>& texts) {
   std::vector<std::string> shown;
   for (const std::string& t : texts) shown.push_back(Escape(t));

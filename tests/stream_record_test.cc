@@ -37,7 +37,6 @@ const std::string kCafeTail = " \"\", 5.00 ,\"\", \"Cafe\",";
 const std::string kNote = "     \"Note\"\r\n";  // memo line: MNote, ends the transaction
 const std::string kEndLine = "     \r\n";       // exactly 5 spaces: ends it cleanly
 
-
 // The five lines for a record that is not a transaction.
 std::vector<std::string> RefusedRecord(const std::string& record, int count) {
   return {"EOT test loop", "unexpected data on header record", "record ==> " + record + " bypassed",
@@ -76,8 +75,7 @@ TEST(HandleStreamRecord, TenLineWorkedExample) {
                                "last good record count = 0", "", "unexpected end of transaction",
                                "record => \"1/6/1994\", \"\", 5.00 ,\"\", \"Cafe\",", ""}),
                         c.log));
-  EXPECT_TRUE(SameBytes(
-      Totals(2, 0), c.console));
+  EXPECT_TRUE(SameBytes(Totals(2, 0), c.console));
 }
 
 struct LoopCase {

@@ -29,9 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-
 const std::string kPressAnyKey = "Press any key to continue\r\n";
-
 
 ::testing::AssertionResult SameSettings(const struct termios& a, const struct termios& b) {
   if (a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
@@ -410,7 +408,6 @@ struct PtyCase {
   int status;
   Snapshot files_after;
 };
-
 
 std::vector<PtyCase> PtyCases() {
   const std::string in = Fixture("line_mode_worked_example/input.txt");

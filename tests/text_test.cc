@@ -16,7 +16,6 @@ using testing::Repeat;
 
 using testing::Escape;
 
-
 std::string Bytes(const Text& t) { return std::string(t.view()); }
 
 TEST(Text, HoldsAnyByteAndKeepsTheFirst255) {

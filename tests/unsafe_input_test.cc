@@ -13,7 +13,6 @@ namespace {
 
 const std::vector<size_t> kBufferSizes = {1, 2, 65536};
 
-
 // The number of lines that are exactly `line`.
 long CountLines(const std::string& bytes, const std::string& line) {
   long count = 0;
@@ -24,7 +23,6 @@ long CountLines(const std::string& bytes, const std::string& line) {
   }
   return count;
 }
-
 
 struct WholeCase {
   const char* shows;
@@ -48,7 +46,6 @@ void ExpectConverted(const WholeCase& c) {
 
 // The lines a forger wants a QIF reader to see as a record of its own.
 const std::vector<std::string> kForged = {"^", "D1/6/94", "T-9999.00", "PMallory", "^"};
-
 
 TEST(UnsafeInput, NoQifLineHoldsALineEndOfItsOwn) {
   const std::vector<WholeCase> cases = {

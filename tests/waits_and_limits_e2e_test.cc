@@ -38,9 +38,6 @@ using Clock = std::chrono::steady_clock;
 /// How long one wait for the program may take before the test gives up and kills it.
 constexpr auto kPatience = std::chrono::seconds(30);
 
-
-
-
 /// Every entry of a directory: a regular file with its bytes, anything else by its kind.
 using Snapshot = std::map<std::string, std::string>;
 
@@ -269,8 +266,9 @@ TEST(Limits, AFileSizeLimitIsAWriteFailureOfTheOutput) {
     for (long count = 25; long_export.head_end[count - 1] <= failing_block_end; count += 25) {
       progress += ProgressLine(count);
     }
-    EXPECT_TRUE(SameBytes(Banner() + kLineModeAnswers + progress + "Runtime error 101 at 0002:0003.\r\n",
-                          run.stdout_));
+    EXPECT_TRUE(
+        SameBytes(Banner() + kLineModeAnswers + progress + "Runtime error 101 at 0002:0003.\r\n",
+                  run.stdout_));
     EXPECT_TRUE(SameBytes(long_export.out.substr(0, c.limit), dir.Read("out.qif")));
     EXPECT_TRUE(SameBytes("", dir.Read("errfile.txt")));
   }
