@@ -152,20 +152,26 @@ void ChangeTerminal(const struct termios& settings, TerminalMode mode, bool disc
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
-// Non-canonical, no echo, one byte per read; signal keys stay on. Ctrl-S, Ctrl-Q and Ctrl-V
-// are keys like any other instead of stopping output or quoting the next key.
+// Keeps the terminal's settings to give them back later, and works out the two modes from
+// them: the quiet one without the echo of control characters, and the key mode:
+// non-canonical, no echo, one byte per read; signal keys stay on. Ctrl-S, Ctrl-Q and Ctrl-V
+// are keys like any other instead of stopping output or quoting the next key. False when the
+// standard input is no terminal.
+bool SaveTerminal() {
+  if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved_terminal) != 0) return false;
+  quiet_terminal = saved_terminal;
+  quiet_terminal.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
+  key_terminal = quiet_terminal;
+  key_terminal.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+  key_terminal.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  key_terminal.c_cc[VMIN] = 1;
+  key_terminal.c_cc[VTIME] = 0;
+  return true;
+}
+
 void EnterKeyMode() {
   if (terminal_mode == kKeyMode) return;
-  if (terminal_mode == kUntouched) {
-    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved_terminal) != 0) return;
-    quiet_terminal = saved_terminal;
-    quiet_terminal.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
-    key_terminal = quiet_terminal;
-    key_terminal.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
-    key_terminal.c_iflag &= ~static_cast<tcflag_t>(IXON);
-    key_terminal.c_cc[VMIN] = 1;
-    key_terminal.c_cc[VTIME] = 0;
-  }
+  if (terminal_mode == kUntouched && !SaveTerminal()) return;
   ChangeTerminal(key_terminal, kKeyMode, false);
 }
 
@@ -275,6 +281,12 @@ std::string KeyEcho(unsigned char key) {
     return std::string{'^', static_cast<char>(key + 64)};
   }
   return std::string(1, static_cast<char>(key));
+}
+
+void QuietenControlEcho() {
+  // In the background the terminal is the shell's: a change would stop the process.
+  if (terminal_mode != kUntouched || !SaveTerminal() || !OwnsTerminal()) return;
+  ChangeTerminal(quiet_terminal, kQuietControls, false);
 }
 
 void EndKeyMode() {

@@ -304,6 +304,7 @@ int ConversionRun(int argc, char** argv) {
       ReadKey();
     } else {
       console.WriteLine(kBanner[0]);
+      QuietenControlEcho();
     }
     int status = kExitNormal;
     bool agreed = AgreeOnRun(console, checks, answers, plan, status);

@@ -851,5 +851,32 @@ TEST(Terminal, AConversionContinuedInTheBackgroundRunsToItsEnd) {
   EXPECT_TRUE(SameBytes(long_export.out, dir.Read("out.qif")));
 }
 
+// A run without questions on a terminal reads no key, but a Ctrl-C typed there is still shown
+// once: the echo of control characters is off from the start of the run to its end. The
+// screen is the title line, the progress line rewritten in place, then ^C.
+TEST(Terminal, CtrlCInARunWithoutQuestionsIsShownOnce) {
+  const LongExport long_export(kLongTransactions);
+  TempDir dir;
+  dir.Write("in.txt", long_export.input);
+  PtySession pty(dir.path(), {"--layout=line", "in.txt", "out.qif"});
+  if (!pty.have_terminal()) GTEST_SKIP() << "no pseudo-terminal here";
+  ASSERT_TRUE(pty.started());
+  struct termios converting = pty.before();
+  converting.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
+  ASSERT_TRUE(pty.AwaitSettings(converting)) << "the echo of control characters stays on";
+  ASSERT_TRUE(pty.AwaitText(" transactions so far"));
+  pty.Send("\x03");
+  int status = -1;
+  ASSERT_TRUE(pty.Finish(&status));
+  EXPECT_EQ(status, 255);
+  std::string screen = pty.transcript();
+  std::erase(screen, '\x03');  // the terminal's echo of the byte itself shows nothing
+  EXPECT_TRUE(screen.starts_with("LEDGRIX v2.01 - Data Conversion Program\n\r"))
+      << Escape(screen.substr(0, 200));
+  EXPECT_TRUE(screen.ends_with(" transactions so far^C\r\n")) << Escape(screen);
+  EXPECT_EQ(screen.find("^C"), screen.size() - 4) << "^C shown twice: " << Escape(screen);
+  EXPECT_TRUE(SameSettings(pty.before(), pty.Settings())) << "terminal not put back";
+}
+
 }  // namespace
 }  // namespace ledgrix::testing
