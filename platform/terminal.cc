@@ -72,16 +72,28 @@ void SetDisposition(int sig, void (*handler)(int), int flags = 0) {
   sigaction(sig, &sa, nullptr);
 }
 
+// The set that holds `sig` alone.
+sigset_t OnlySignal(int sig) {
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  return only;
+}
+
+// Takes `sig` again with its default action, unblocked, so that the action happens inside
+// raise() as it would have without the handler.
+void TakeDefaultAction(int sig) {
+  SetDisposition(sig, SIG_DFL);
+  sigset_t only = OnlySignal(sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(sig);
+}
+
 // A signal that ends the process: the terminal must not stay without echo. The signal is then
 // taken again with its default action, so that the process ends by it as without the handler.
 void RestoreAndEnd(int sig) {
   GiveTerminalBack(true);
-  SetDisposition(sig, SIG_DFL);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, sig);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(sig);
+  TakeDefaultAction(sig);
 }
 
 // Ctrl-Z: the process stops with the terminal as the shell gave it; once continued it takes
@@ -91,13 +103,9 @@ void RestoreAndEnd(int sig) {
 void StopWithTerminalRestored(int) {
   int saved_errno = errno;
   GiveTerminalBack(false);
-  SetDisposition(SIGTSTP, SIG_DFL);
-  sigset_t tstp;
-  sigemptyset(&tstp);
-  sigaddset(&tstp, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
-  raise(SIGTSTP);
+  TakeDefaultAction(SIGTSTP);
   // Continued. A Ctrl-Z from here on waits for the return from this handler.
+  sigset_t tstp = OnlySignal(SIGTSTP);
   sigprocmask(SIG_BLOCK, &tstp, nullptr);
   SetDisposition(SIGTSTP, StopWithTerminalRestored);
   TakeUpMode();
@@ -144,20 +152,26 @@ void ChangeTerminal(const struct termios& settings, TerminalMode mode, bool disc
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
-// Non-canonical, no echo, one byte per read; signal keys stay on. Ctrl-S, Ctrl-Q and Ctrl-V
-// are keys like any other instead of stopping output or quoting the next key.
+// Keeps the terminal's settings to give them back later, and works out the two modes from
+// them: the quiet one without the echo of control characters, and the key mode:
+// non-canonical, no echo, one byte per read; signal keys stay on. Ctrl-S, Ctrl-Q and Ctrl-V
+// are keys like any other instead of stopping output or quoting the next key. False when the
+// standard input is no terminal.
+bool SaveTerminal() {
+  if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved_terminal) != 0) return false;
+  quiet_terminal = saved_terminal;
+  quiet_terminal.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
+  key_terminal = quiet_terminal;
+  key_terminal.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+  key_terminal.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  key_terminal.c_cc[VMIN] = 1;
+  key_terminal.c_cc[VTIME] = 0;
+  return true;
+}
+
 void EnterKeyMode() {
   if (terminal_mode == kKeyMode) return;
-  if (terminal_mode == kUntouched) {
-    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved_terminal) != 0) return;
-    quiet_terminal = saved_terminal;
-    quiet_terminal.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
-    key_terminal = quiet_terminal;
-    key_terminal.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
-    key_terminal.c_iflag &= ~static_cast<tcflag_t>(IXON);
-    key_terminal.c_cc[VMIN] = 1;
-    key_terminal.c_cc[VTIME] = 0;
-  }
+  if (terminal_mode == kUntouched && !SaveTerminal()) return;
   ChangeTerminal(key_terminal, kKeyMode, false);
 }
 
@@ -242,8 +256,6 @@ void InstallSignalHandlers() {
   signal(SIGXFSZ, SIG_IGN);
 }
 
-bool InterruptPending() { return interrupt_pending != 0; }
-
 void ActOnInterrupt() {
   if (interrupt_pending) throw RunInterrupted{};
 }
@@ -269,6 +281,12 @@ std::string KeyEcho(unsigned char key) {
     return std::string{'^', static_cast<char>(key + 64)};
   }
   return std::string(1, static_cast<char>(key));
+}
+
+void QuietenControlEcho() {
+  // In the background the terminal is the shell's: a change would stop the process.
+  if (terminal_mode != kUntouched || !SaveTerminal() || !OwnsTerminal()) return;
+  ChangeTerminal(quiet_terminal, kQuietControls, false);
 }
 
 void EndKeyMode() {

@@ -13,7 +13,6 @@ namespace ledgrix {
 void InstallSignalHandlers();
 
 /// True once a keyboard interrupt has arrived.
-bool InterruptPending();
 
 /// Throws RunInterrupted when an interrupt has arrived.
 void ActOnInterrupt();
@@ -32,6 +31,11 @@ std::string KeyEcho(unsigned char key);
 /// echo of control characters, which stays off up to RestoreTerminal so that a Ctrl-C is
 /// shown once (by the program). Keys typed ahead and not read are discarded.
 void EndKeyMode();
+
+/// For a run that reads no key: the terminal's own settings but for the echo of control
+/// characters, which stays off up to RestoreTerminal, so that a Ctrl-C is shown once (by the
+/// program). Nothing when standard input is no terminal or the process runs in the background.
+void QuietenControlEcho();
 
 /// Puts the terminal back as it was before the first key read; harmless when unchanged.
 /// Keys typed ahead in key mode and not read are discarded.

@@ -46,7 +46,11 @@ struct ConversionState {
   Text CurText;               ///< the character most recently taken, as a text of 0 or 1
   Text RecordLine;            ///< line mode: the current input line
   int LinePos = 0;            ///< line mode: 1-based position of the next character to take
-  Text TailText;              ///< rest-of-line buffer
+  /// Rest-of-line buffer. In stream mode, between two records, it is in one of three states
+  /// (see MarkTransactionCompleted in input/stream_record.cc): empty, nothing completed or
+  /// refused yet; a single space, a transaction completed and no header refused since; or the
+  /// rest of the line of the header refused last.
+  Text TailText;
 
   // Transaction fields.
   Text FieldText;    ///< the field a converter is assembling
@@ -80,9 +84,9 @@ struct ConversionState {
   bool ImportReady = false;  ///< four-digit years, amounts without trailing spaces
 
   // Counters of the run.
-  int64_t ProgressMark = 0;  ///< the count the next progress line shows; at the end the total
-  int64_t BatchCount = 0;    ///< transactions counted since the last progress line
-  int64_t RecordCount = 0;   ///< category lines converted in line mode
+  int64_t ProgressMark = 0;   ///< the count the next progress line shows; at the end the total
+  int64_t BatchCount = 0;     ///< transactions counted since the last progress line
+  int64_t RecordCount = 0;    ///< category lines converted in line mode
   int64_t CategoryLines = 0;  ///< L lines written, for the summary of a run without questions
   int64_t SplitLines = 0;     ///< S lines written, for the same summary
 

@@ -1,8 +1,13 @@
-// The shell commands the README gives for preparing a converted file for import: the one
-// that puts "!Type:Bank" in front of it without touching it, the one that strips the space
-// behind the amount of stream-mode T lines, and the two together. Each is run through
-// /bin/sh on an example converted by the real binary, and must stand verbatim in README.md.
-#include <cstdlib>
+// The command the README leads its user guide with, from an export to an importable file:
+// it must stand verbatim in README.md, and run as it is written (standard input closed, as a
+// script starts it) on each example it must give the import-ready file shipped beside it and
+// the screen the README shows, the folder aside. The import-ready files were worked out by
+// hand from the default-form files: a !Type:Bank line, four-digit years, no space behind the
+// stream layout's amounts.
+#include <unistd.h>
+
+#include <cerrno>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,91 +18,65 @@ namespace {
 
 const std::string kSource = LEDGRIX_SOURCE_DIR;
 
-constexpr const char* kAddHeader =
-    R"cmd({ printf '!Type:Bank\r\n'; cat export.qif; } > import.qif)cmd";
-constexpr const char* kStripSpace = R"cmd(sed '/^T/s/ \r$/\r/' export.qif > fixed.qif)cmd";
-constexpr const char* kBoth =
-    R"cmd({ printf '!Type:Bank\r\n'; sed '/^T/s/ \r$/\r/' export.qif; } > import.qif)cmd";
+constexpr const char* kCommand =
+    "ledgrix --layout=auto --import-ready --charset=CP850 export.txt export.qif";
 
-// The stream-mode example's QIF file with the space behind each T amount removed: every
-// other byte, the CR LF line ends included, as the converter wrote it.
-const std::vector<std::string> kStreamStripped = {
-    "D12/31/93",
-    "T-50.00",
-    "N101",
-    "C*",
-    "PGrocery Store",
-    "A12 Main Street",
-    "LFood",
-    "MWeekly shopping",
-    "^",
-    "D1/ 5/94",
-    "T-20.00",
-    "C*",
-    "PGas Station",
-    "LAuto",
-    "^",
-    "D1/ 8/94",
-    "T-100.00",
-    "N102",
-    "C*",
-    "PHardware Store",
-    "LHousehold",
-    "SHousehold",
-    "$-60.00",
-    "SAuto*Parts",
-    "$-40.00",
-    "MPaid in full",
-    "^",
-    "D1/ 9/94",
-    "T-12.00",
-    "C*",
-    "PNewsstand",
-    "LBooks@Magazines",
-    "MSubscription",
-    "^",
-};
+// The folder the README's screen was taken in.
+constexpr const char* kReadmeFolder = "/home/user/export";
 
-struct CommandCase {
-  const char* name;     ///< what the row shows
-  const char* command;  ///< as printed in README.md
-  const char* folder;   ///< the example converted first
-  const char* keys;
-  const char* result;  ///< the file the command writes
-  /// The expected result, given the converted file as it came from the converter.
-  std::string (*expected)(const std::string& converted);
-};
+std::vector<std::string> Words(const std::string& command) {
+  std::istringstream in(command);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
 
-TEST(ImportPreparation, DocumentedCommandsGiveTheImportFile) {
-  const std::vector<CommandCase> cases = {
-      {"the header line goes in front of a line-mode file", kAddHeader, "line-mode", " YNN",
-       "import.qif", [](const std::string& converted) { return "!Type:Bank\r\n" + converted; }},
-      {"the header line goes in front of a stream-mode file, trailing spaces and all", kAddHeader,
-       "stream-mode", " NNN", "import.qif",
-       [](const std::string& converted) { return "!Type:Bank\r\n" + converted; }},
-      {"the T lines of a stream-mode file lose their trailing space, CR LF kept", kStripSpace,
-       "stream-mode", " NNN", "fixed.qif",
-       [](const std::string&) { return Lines(kStreamStripped); }},
-      {"a line-mode file has no such space and comes through unchanged", kStripSpace, "line-mode",
-       " YNN", "fixed.qif", [](const std::string& converted) { return converted; }},
-      {"both at once on a stream-mode file", kBoth, "stream-mode", " NNN", "import.qif",
-       [](const std::string&) { return "!Type:Bank\r\n" + Lines(kStreamStripped); }},
-  };
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// `text` as a Markdown code block: each line indented by four spaces.
+std::string Indented(const std::string& text) {
+  std::string block;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) block += "    " + line + "\n";
+  return block;
+}
+
+bool CloseStandardInput() { return close(STDIN_FILENO) == 0 || errno == EBADF; }
+
+TEST(ReadmeCommand, GivesTheImportReadyExamples) {
   const std::string readme = ReadFile(kSource + "/README.md");
-  for (const CommandCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_NE(readme.find(c.command), std::string::npos)
-        << "README.md no longer shows: " << c.command;
+  ASSERT_NE(readme.find(std::string("    ") + kCommand + "\n"), std::string::npos)
+      << "README.md no longer shows: " << kCommand;
+  std::vector<std::string> args = Words(kCommand);
+  ASSERT_EQ(args.front(), "ledgrix");
+  args.erase(args.begin());
 
+  struct Case {
+    const char* folder;
+    int status;  ///< the stream example's Cafe transaction has no record: 65
+  };
+  for (const Case& c : {Case{"line-mode", 0}, Case{"stream-mode", 65}}) {
+    SCOPED_TRACE(c.folder);
+    const std::string example = kSource + "/examples/" + c.folder + "/";
     TempDir dir;
-    dir.Write("export.txt", ReadFile(kSource + "/examples/" + c.folder + "/export.txt"));
-    ASSERT_EQ(RunBinary(dir.path(), {"export.txt", "export.qif"}, c.keys).status, 0);
-    const std::string converted = dir.Read("export.qif");
-
-    const std::string shell = "cd '" + dir.path() + "' && " + c.command;
-    ASSERT_EQ(std::system(shell.c_str()), 0) << shell;
-    EXPECT_TRUE(SameBytes(c.expected(converted), dir.Read(c.result))) << c.result;
-    EXPECT_TRUE(SameBytes(converted, dir.Read("export.qif"))) << "the converted file changed";
+    dir.Write("export.txt", ReadFile(example + "export.txt"));
+    BinaryRun run = RunBinaryWith(dir.path(), args, "", CloseStandardInput);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_TRUE(SameBytes("", run.stderr_));
+    EXPECT_TRUE(SameBytes(ReadFile(example + "export.import-ready.qif"), dir.Read("export.qif")));
+    if (c.status == 0) {
+      // The screen the README shows for the line-layout example, taken in kReadmeFolder.
+      const std::string screen = "$ " + std::string(kCommand) + "\n" +
+                                 Replaced(run.stdout_, dir.path(), kReadmeFolder) +
+                                 "$ echo $?\n0\n";
+      EXPECT_NE(readme.find(Indented(screen)), std::string::npos)
+          << "README.md does not show the screen:\n"
+          << screen;
+    }
   }
 }
 
