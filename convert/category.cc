@@ -38,7 +38,9 @@ void ConvertCategory(Conversion& run) {
   if (s.LineMode) {
     StepLine(run, 1);
   } else {
-    // The T amount ended with a space; every stream-mode category line takes one byte off.
+    // Every stream-mode category line takes the last byte off TxnAmount before comparing.
+    // When the T amount ended with a space, the first line removes just that space; later
+    // lines shorten the amount itself, which matters only while InSplits is still false.
     if (!s.TxnAmount.empty()) s.TxnAmount.Truncate(s.TxnAmount.size() - 1);
     StepSource(run, 3);
   }

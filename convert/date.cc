@@ -7,8 +7,9 @@
 namespace ledgrix {
 namespace {
 
-// The next character as a look-ahead: in line mode without moving CurText, in stream mode
-// read past without touching CurChar.
+// The next character as a look-ahead. Line mode: the character at LinePos, with nothing
+// moved; the caller moves LinePos past it. Stream mode: the character is read and passed,
+// and CurChar and CurText stay as they are.
 CharText TakeLookAhead(Conversion& run) {
   if (run.state.LineMode) return LineAt(run, 0);
   return CharText(run.in.ReadSourceChar());

@@ -39,15 +39,16 @@ inline void Advance(Conversion& run, int k, int n) {
 /// Repeats Advance(0, 1) until CurText is `stop_a` or `stop_b` or the step ran off the end,
 /// appending every character taken before that to `field`. The stop itself is not appended.
 /// The run is found in one scan, of RecordLine or of the input buffer, with the same result
-/// as the single steps.
+/// as the single steps. In line mode LinePos is at least 1, as the dispatcher leaves it.
 inline void StepUntil(Conversion& run, Text& field, unsigned char stop_a, unsigned char stop_b) {
   ConversionState& s = run.state;
-  if (s.LineMode && s.LinePos >= 1) {
+  if (s.LineMode) {
     std::string_view line = s.RecordLine;
     int length = static_cast<int>(line.size());
     int from = s.LinePos;
     int p = from;
-    if (from <= length) p += static_cast<int>(FindEither(line.data() + from - 1, length - from + 1, stop_a, stop_b));
+    if (from <= length)
+      p += static_cast<int>(FindEither(line.data() + from - 1, length - from + 1, stop_a, stop_b));
     if (p > from) field.Append(line.substr(from - 1, p - from));
     if (p <= length) {
       s.CurText.SetChar(static_cast<unsigned char>(line[p - 1]));
@@ -58,14 +59,6 @@ inline void StepUntil(Conversion& run, Text& field, unsigned char stop_a, unsign
       s.LinePos = (from > length ? from : length + 1) + 1;
     }
     return;
-  }
-  if (s.LineMode) {
-    // A position before the line's start (never reached by the converters): single steps.
-    for (;;) {
-      StepLine(run, 0);
-      if (s.CurText.empty() || s.CurText.Is(stop_a) || s.CurText.Is(stop_b)) return;
-      field.Append(s.CurText);
-    }
   }
   s.CurChar = run.in.ReadUntil(stop_a, stop_b, field);
   s.CurText.SetChar(s.CurChar);

@@ -109,19 +109,14 @@ bool HoldsData(const unsigned char* from, const unsigned char* to) {
 
 unsigned char InputCursor::ReadUntil(unsigned char stop_a, unsigned char stop_b, Text& field) {
   for (;;) {
-    if (pos_ == end_ && !Fill()) {
-      last_read_found_end_ = true;
-      return kEndMark;
-    }
+    if (pos_ == end_ && !Fill()) return kEndMark;
     const unsigned char* from = data_ + pos_;
     const unsigned char* to = data_ + end_;
-    const unsigned char* stop = from + FindEither(from, static_cast<size_t>(to - from), stop_a, stop_b);
+    const unsigned char* stop =
+        from + FindEither(from, static_cast<size_t>(to - from), stop_a, stop_b);
     field.Append(std::string_view(reinterpret_cast<const char*>(from), stop - from));
     pos_ += static_cast<size_t>(stop - from);
-    if (stop != to) {
-      last_read_found_end_ = false;
-      return data_[pos_++];
-    }
+    if (stop != to) return data_[pos_++];
   }
 }
 

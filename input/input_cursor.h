@@ -25,15 +25,9 @@ class InputCursor {
 
   /// The next byte, moving past it; the end mark, without moving, when no byte is left.
   unsigned char ReadSourceChar() {
-    if (pos_ == end_ && !Fill()) {
-      last_read_found_end_ = true;
-      return kEndMark;
-    }
-    last_read_found_end_ = false;
+    if (pos_ == end_ && !Fill()) return kEndMark;
     return data_[pos_++];
   }
-  /// True when the latest ReadSourceChar found no byte left.
-  bool LastReadFoundEnd() const { return last_read_found_end_; }
 
   /// Reads on until a byte equal to `stop_a` or `stop_b` has been read and returns it, or
   /// until no byte is left and returns the end mark; appends the bytes read before that to
@@ -47,7 +41,6 @@ class InputCursor {
     int64_t count = 1;
     for (;;) {
       if (pos_ == end_ && !Fill()) {
-        last_read_found_end_ = true;
         stop = kEndMark;
         return count;
       }
@@ -56,7 +49,6 @@ class InputCursor {
         ++count;
       }
       if (pos_ != end_) {
-        last_read_found_end_ = false;
         stop = data_[pos_++];
         return count;
       }
@@ -132,7 +124,6 @@ class InputCursor {
   size_t pos_ = 0;
   size_t end_ = 0;
   uint64_t segment_offset_ = 0;  // file offset of data_[0]; for kAddedLineEnd, of its 10
-  bool last_read_found_end_ = false;
 };
 
 }  // namespace ledgrix

@@ -14,8 +14,8 @@ constexpr std::string_view kAddressPrefix = "\"\",\"\",\"\",\"\",\"";
 size_t QuotedDateLength(std::string_view line) {
   if (line.size() < 2 || line[0] != '"') return 0;
   size_t i = 1;
-  while (i < line.size() && ((line[i] >= '0' && line[i] <= '9') || line[i] == ' ' ||
-                             line[i] == '/'))
+  while (i < line.size() &&
+         ((line[i] >= '0' && line[i] <= '9') || line[i] == ' ' || line[i] == '/'))
     ++i;
   if (i == 1 || i >= line.size() || line[i] != '"') return 0;
   return i + 1;

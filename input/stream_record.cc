@@ -16,6 +16,15 @@ constexpr int64_t kUnindented = 1;
 constexpr int64_t kMemoOrEnd = 6;
 constexpr int64_t kAddress = 11;
 
+// TailText between two records is in one of three states, which decide whether a character
+// outside a transaction is logged:
+// - empty: no transaction completed and no header refused yet, the start of the run; logged;
+// - a single space: a transaction completed and no header refused since; not logged;
+// - the rest of the line of the header refused last (ConvertHeader); logged with that rest.
+// A refused header whose rest is a single space reads as the second state.
+void MarkTransactionCompleted(ConversionState& s) { s.TailText.SetChar(kSpace); }
+bool TransactionCompletedLast(const ConversionState& s) { return s.TailText.Is(kSpace); }
+
 void ReadIntoCurrent(Conversion& run) {
   run.state.CurChar = run.in.ReadSourceChar();
   run.state.CurText.SetChar(run.state.CurChar);
@@ -60,7 +69,7 @@ void HandleTransactionLines(Conversion& run) {
       ConvertCategory(run);
     }
   } while (!s.TxnDone);
-  s.TailText = Text(" ");
+  MarkTransactionCompleted(s);
   WriteQifLine(run, "^", "");
   ++s.BatchCount;
   ReportProgress(run);
@@ -88,7 +97,7 @@ void HandleStreamRecord(Conversion& run) {
   if (s.CurText.Is(kQuote)) ConvertHeader(run);
   if (s.InTxn) {
     HandleTransactionLines(run);
-  } else if (!s.TailText.Is(kSpace)) {
+  } else if (!TransactionCompletedLast(s)) {
     LogBypassedRecord(run);
   }
 }

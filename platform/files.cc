@@ -164,17 +164,6 @@ bool CanOpenForReading(const std::string& name) {
   return ok;
 }
 
-std::unique_ptr<ByteSink> CreateForWriting(const std::string& name, Channel channel) {
-  int fd;
-  do {
-    ActOnInterrupt();  // an open that waits for a FIFO's other end ends at Ctrl-C
-    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0)
-    throw RunFailure{FailureCodeFor(errno, Operation::kOpen, name), channel, Operation::kOpen};
-  return std::make_unique<FileSink>(fd, channel, name, true);
-}
-
 // Where creating `name` would put the file: the name itself, or, for a symbolic link that
 // leads nowhere yet, the name it leads to (followed link by link).
 std::string CreationTarget(std::string name) {
@@ -329,9 +318,9 @@ OutputFiles CreateOutputFiles(const FileId& input, const std::string& output,
   if (fstat(out.fd, &out_st) != 0)
     throw RunFailure{kAccessDenied, Channel::kOutFile, Operation::kOpen};
   // Never through a link, never waiting on a FIFO, never emptied before it is checked.
-  log.fd = OpenDescriptor(error_log,
-                          O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                          Channel::kErrLog);
+  log.fd =
+      OpenDescriptor(error_log, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                     Channel::kErrLog);
   if (fstat(log.fd, &log_st) != 0 || !S_ISREG(log_st.st_mode) || log_st.st_nlink != 1)
     throw RunFailure{kAccessDenied, Channel::kErrLog, Operation::kOpen};
   if (IdOf(out_st) == input || IdOf(log_st) == input || IdOf(out_st) == IdOf(log_st))

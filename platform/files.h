@@ -15,9 +15,6 @@ namespace ledgrix {
 /// again. Creates and changes nothing; reports nothing.
 bool CanOpenForReading(const std::string& name);
 
-/// Creates a file, or empties it when it exists. Throws RunFailure with `channel`.
-std::unique_ptr<ByteSink> CreateForWriting(const std::string& name, Channel channel);
-
 /// True when the output named `name` is there to be replaced: `lstat` finds anything but a
 /// directory, a link that leads nowhere and a file the user cannot read included.
 bool OutputExists(const std::string& name);

@@ -72,16 +72,28 @@ void SetDisposition(int sig, void (*handler)(int), int flags = 0) {
   sigaction(sig, &sa, nullptr);
 }
 
+// The set that holds `sig` alone.
+sigset_t OnlySignal(int sig) {
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  return only;
+}
+
+// Takes `sig` again with its default action, unblocked, so that the action happens inside
+// raise() as it would have without the handler.
+void TakeDefaultAction(int sig) {
+  SetDisposition(sig, SIG_DFL);
+  sigset_t only = OnlySignal(sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(sig);
+}
+
 // A signal that ends the process: the terminal must not stay without echo. The signal is then
 // taken again with its default action, so that the process ends by it as without the handler.
 void RestoreAndEnd(int sig) {
   GiveTerminalBack(true);
-  SetDisposition(sig, SIG_DFL);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, sig);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(sig);
+  TakeDefaultAction(sig);
 }
 
 // Ctrl-Z: the process stops with the terminal as the shell gave it; once continued it takes
@@ -91,13 +103,9 @@ void RestoreAndEnd(int sig) {
 void StopWithTerminalRestored(int) {
   int saved_errno = errno;
   GiveTerminalBack(false);
-  SetDisposition(SIGTSTP, SIG_DFL);
-  sigset_t tstp;
-  sigemptyset(&tstp);
-  sigaddset(&tstp, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
-  raise(SIGTSTP);
+  TakeDefaultAction(SIGTSTP);
   // Continued. A Ctrl-Z from here on waits for the return from this handler.
+  sigset_t tstp = OnlySignal(SIGTSTP);
   sigprocmask(SIG_BLOCK, &tstp, nullptr);
   SetDisposition(SIGTSTP, StopWithTerminalRestored);
   TakeUpMode();
@@ -247,8 +255,6 @@ void InstallSignalHandlers() {
   // A write beyond the file size limit then fails and is reported, instead of killing the run.
   signal(SIGXFSZ, SIG_IGN);
 }
-
-bool InterruptPending() { return interrupt_pending != 0; }
 
 void ActOnInterrupt() {
   if (interrupt_pending) throw RunInterrupted{};

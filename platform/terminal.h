@@ -13,7 +13,6 @@ namespace ledgrix {
 void InstallSignalHandlers();
 
 /// True once a keyboard interrupt has arrived.
-bool InterruptPending();
 
 /// Throws RunInterrupted when an interrupt has arrived.
 void ActOnInterrupt();

@@ -9,48 +9,65 @@ namespace ledgrix::reconcile {
 namespace {
 
 constexpr size_t kBlockSize = 1 << 16;
-constexpr unsigned char kCr = 13;
-constexpr unsigned char kLf = 10;
+// Behind the data: the 13 that stops every search, and zeros for the last word read.
+constexpr size_t kPadding = 16;
+
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighs = 0x8080808080808080ull;
+
+// Eight bytes with the one at the lowest address in the lowest bits, whatever the machine.
+uint64_t LoadLittleEndian(const unsigned char* at) {
+  uint64_t word;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, at, 8);
+  } else {
+    word = 0;
+    for (int k = 7; k >= 0; --k) word = word << 8 | at[k];
+  }
+  return word;
+}
 
 }  // namespace
 
 LineReader::LineReader(ByteSource* source, LineEnds ends)
-    : source_(source), block_(new unsigned char[kBlockSize]), ends_(ends) {}
+    : source_(source),
+      block_(new unsigned char[kBlockSize + kPadding]),
+      ends_(ends),
+      // A QIF line ends at either byte, whatever the first line end is.
+      ends_decided_(ends == LineEnds::kQif) {
+  block_[0] = kCr;
+  std::memset(block_.get() + 1, 0, kPadding - 1);
+}
 
 bool LineReader::Fill() {
   if (exhausted_) return false;
   pos_ = 0;
   end_ = source_->Read(block_.get(), kBlockSize);
+  block_[end_] = kCr;
+  std::memset(block_.get() + end_ + 1, 0, kPadding - 1);
   if (end_ == 0) exhausted_ = true;
   return end_ > 0;
 }
 
-size_t LineReader::FindEnd(size_t from) {
+size_t LineReader::FindEnd(size_t from) const {
   const unsigned char* block = block_.get();
-  if (ends_ == LineEnds::kExport && ends_decided_ && !bare_lf_ends_) {
-    const void* cr = std::memchr(block + from, kCr, end_ - from);
-    return cr ? static_cast<size_t>(static_cast<const unsigned char*>(cr) - block) : end_;
+  if (!lf_ends_) {
+    // Export lines are long and end at one byte: the library's search.
+    return static_cast<size_t>(
+        static_cast<const unsigned char*>(std::memchr(block + from, kCr, end_ + 1 - from)) - block);
   }
   // Lines that end at either byte are short (QIF lines): eight bytes at a time rather than two
   // searches. A byte is a 13 or a 10 when it is zero after XOR with one of them; the usual test
-  // for a zero byte marks it, and it is the lowest byte marked.
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kHighs = 0x8080808080808080ull;
-  size_t at = from;
-  for (; at + 8 <= end_; at += 8) {
-    uint64_t word;
-    std::memcpy(&word, block + at, 8);
+  // for a zero byte marks it, and it is the lowest byte marked (a false mark can only stand
+  // above a true one). The 13 behind the data ends the loop.
+  for (size_t at = from;; at += 8) {
+    uint64_t word = LoadLittleEndian(block + at);
     uint64_t cr = word ^ (kOnes * kCr);
     uint64_t lf = word ^ (kOnes * kLf);
-    uint64_t marks = ((cr - kOnes) & ~cr & kHighs) | ((lf - kOnes) & ~lf & kHighs);
-    if (marks == 0) continue;
-    if constexpr (std::endian::native == std::endian::little) {
-      return at + static_cast<size_t>(std::countr_zero(marks)) / 8;
-    }
-    break;
+    uint64_t marks = ((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf);
+    marks &= kHighs;
+    if (marks != 0) return at + static_cast<size_t>(std::countr_zero(marks)) / 8;
   }
-  while (at < end_ && block[at] != kCr && block[at] != kLf) ++at;
-  return at;
 }
 
 void LineReader::Keep(const unsigned char* from, size_t n) {
@@ -64,9 +81,9 @@ void LineReader::Keep(const unsigned char* from, size_t n) {
 void LineReader::PassLineEnd() {
   unsigned char ending = block_[pos_++];
   if (!ends_decided_) {
-    // Only the export's first line end decides anything: a QIF line ends at either byte.
+    // The export's first line end decides whether a bare 10 ends its lines.
     ends_decided_ = true;
-    bare_lf_ends_ = ending == kLf;
+    lf_ends_ = ending == kLf;
   }
   if (ending == kCr) {
     if (pos_ == end_) {
@@ -78,13 +95,13 @@ void LineReader::PassLineEnd() {
   ++number_;
 }
 
-bool LineReader::Next() {
+bool LineReader::NextAcross() {
   if (after_cr_) {
     after_cr_ = false;
     if ((pos_ < end_ || Fill()) && block_[pos_] == kLf) ++pos_;
   }
   size_t from = pos_;
-  size_t stop = from < end_ ? FindEnd(from) : end_;
+  size_t stop = FindEnd(from);
   if (stop < end_) {
     // The usual case: the whole line lies in the block and is seen there.
     length_ = stop - from;

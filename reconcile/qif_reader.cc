@@ -68,23 +68,33 @@ void QifReader::SkipHeader() {
   held_ = true;
 }
 
+namespace {
+
+// Counts one more line of a kind a record holds once, up to 2; true for the first.
+bool FirstOfItsKind(int& lines) {
+  if (lines == 0) {
+    lines = 1;
+    return true;
+  }
+  lines = 2;
+  return false;
+}
+
+}  // namespace
+
 void QifReader::TakeLine(QifRecord& record, std::string_view line) {
   char code = line.empty() ? '\0' : line[0];
   switch (code) {
     case 'D':
-      if (record.d_lines++ == 0) {
+      if (FirstOfItsKind(record.d_lines)) {
         record.date_line.Assign(line);
         record.date_reads = ReadDate(line.substr(1), record.date);
-      } else {
-        record.d_lines = 2;
       }
       return;
     case 'T':
-      if (record.t_lines++ == 0) {
+      if (FirstOfItsKind(record.t_lines)) {
         record.amount_line.Assign(line);
         record.amount_reads = ReadAmount(line.substr(1), record.cents);
-      } else {
-        record.t_lines = 2;
       }
       return;
     case 'S':

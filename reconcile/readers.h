@@ -55,7 +55,24 @@ class LineReader {
 
   /// Moves to the next line; false at the end of the data. A last line without a line end
   /// counts when it has at least one byte.
-  bool Next();
+  bool Next() {
+    // The usual case, inline: the line, its line end and the byte after that lie in the block,
+    // and the line is seen there.
+    if (ends_decided_ && !after_cr_) {
+      const unsigned char* block = block_.get();
+      size_t from = pos_;
+      size_t stop = FindEnd(from);
+      if (stop + 1 < end_) {
+        length_ = stop - from;
+        line_ = block + from;
+        line_size_ = length_ < kKeptBytes ? length_ : kKeptBytes;
+        pos_ = stop + 1 + (block[stop] == kCr && block[stop + 1] == kLf ? 1 : 0);
+        ++number_;
+        return true;
+      }
+    }
+    return NextAcross();
+  }
   /// The line's first kKeptBytes bytes, without its line end. Valid until the next Next().
   std::string_view kept() const {
     return std::string_view(reinterpret_cast<const char*>(line_), line_size_);
@@ -66,9 +83,16 @@ class LineReader {
   int64_t number() const { return number_; }
 
  private:
+  static constexpr unsigned char kCr = 13;
+  static constexpr unsigned char kLf = 10;
+
+  // Next() for the first line of the export, a line that ends at the block's end or goes on
+  // past it, and the end of the data.
+  bool NextAcross();
   bool Fill();
-  // The index of the first byte at or after `from` that ends a line, or end_.
-  size_t FindEnd(size_t from);
+  // The index of the first byte at or after `from` (at most end_) that ends a line; end_ when
+  // the block holds none, found at the 13 that Fill() puts behind the data.
+  size_t FindEnd(size_t from) const;
   void Keep(const unsigned char* from, size_t n);
   // Passes the line-ending byte at pos_ and a 10 after a 13; counts the line.
   void PassLineEnd();
@@ -79,9 +103,9 @@ class LineReader {
   size_t end_ = 0;
   bool exhausted_ = false;
   LineEnds ends_;
-  bool ends_decided_ = false;  ///< export: whether a bare 10 ends lines has been decided
-  bool bare_lf_ends_ = false;
-  bool after_cr_ = false;  ///< the last line ended at a 13 that was the block's last byte
+  bool ends_decided_ = false;  ///< whether a bare 10 ends lines has been decided (export)
+  bool lf_ends_ = true;        ///< a 10 ends a line: QIF, or an export with LF line ends
+  bool after_cr_ = false;      ///< the last line ended at a 13 that was the block's last byte
   // A line that lies whole in the block is seen there; one that spans blocks is copied here.
   unsigned char kept_[kKeptBytes];
   size_t kept_size_ = 0;

@@ -61,8 +61,7 @@ class Collector {
     int64_t cut_line = pair ? pair->cut_line : 0;
     if (record.unclosed) result_.qif_unclosed_record = true;
     if (!unmatched && cut_line == 0 && !HasFindings(record, opts_)) return;
-    ++result_.records_to_check;
-    if (static_cast<int64_t>(result_.records.size()) >= kListedAtMost) return;
+    if (!CountAndRoomToList(result_.records_to_check, result_.records)) return;
     RecordToCheck entry;
     entry.number = record.number;
     entry.date_line = record.date_line;
@@ -80,8 +79,7 @@ class Collector {
   }
 
   void Missing(const ExportTransaction& t) {
-    ++result_.missing_transactions;
-    if (static_cast<int64_t>(result_.missing.size()) >= kListedAtMost) return;
+    if (!CountAndRoomToList(result_.missing_transactions, result_.missing)) return;
     MissingTransaction entry;
     entry.line = t.line;
     entry.date_field = t.date_field;
@@ -92,6 +90,13 @@ class Collector {
   }
 
  private:
+  // Counts one more finding of a kind; true while its list has room for it.
+  template <typename List>
+  static bool CountAndRoomToList(int64_t& count, const List& list) {
+    ++count;
+    return static_cast<int64_t>(list.size()) < kListedAtMost;
+  }
+
   static void Add(std::string& what, const std::string& finding) {
     if (!what.empty()) what += "; ";
     what += finding;

@@ -4,11 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string>
 
+#include "channel/channel.h"
 #include "diagnostics/sorted_text_set.h"
 #include "input/input_cursor.h"
-#include "channel/channel.h"
 #include "platform/charset.h"
 #include "run/console.h"
 #include "run/conversion_state.h"
@@ -30,14 +29,16 @@ enum class ConsoleForm { kDialogue, kInPlace, kQuiet };
 struct Conversion {
   Conversion(ByteSource* input, ByteSink* output, ByteSink* error_log, ByteSink* screen,
              size_t buffer_size = 1 << 16)
-      : in(input, buffer_size), out(output, buffer_size), log(error_log, buffer_size),
+      : in(input, buffer_size),
+        out(output, buffer_size),
+        log(error_log, buffer_size),
         console(screen) {}
 
   ConversionState state;
-  InputCursor in;       ///< InFile
-  OutputChannel out;    ///< OutFile
-  OutputChannel log;    ///< ErrLog
-  Console console;      ///< Console
+  InputCursor in;     ///< InFile
+  OutputChannel out;  ///< OutFile
+  OutputChannel log;  ///< ErrLog
+  Console console;    ///< Console
   SortedTextSet ColonSet;
   SortedTextSet SlashSet;
   SortedTextSet LongSet;
@@ -68,10 +69,10 @@ void SetUpConversion(Conversion& run, const Answers& answers, const RunOptions& 
 
 /// What a conversion counted, for the summary of a run without questions.
 struct Totals {
-  int64_t transactions = 0;    ///< the console's transaction total
-  int64_t category_lines = 0;  ///< L lines written
-  int64_t split_lines = 0;     ///< S lines written
-  uint64_t unmapped_bytes = 0; ///< bytes written as U+FFFD (with a character set)
+  int64_t transactions = 0;       ///< the console's transaction total
+  int64_t category_lines = 0;     ///< L lines written
+  int64_t split_lines = 0;        ///< S lines written
+  uint64_t unmapped_bytes = 0;    ///< bytes written as U+FFFD (with a character set)
   bool data_after_title = false;  ///< the export holds more than its title line
 };
 

@@ -331,9 +331,9 @@ int ConversionRun(int argc, char** argv) {
     OutputFiles outputs = CreateOutputFiles(input.id, plan.output, kErrLogName);
     files.output = std::move(outputs.output);
     files.error_log = std::move(outputs.error_log);
-    files.run = std::make_unique<Conversion>(files.input ? files.input.get() : files.file.get(),
-                                             files.output.get(), files.error_log.get(),
-                                             screen.get());
+    files.run =
+        std::make_unique<Conversion>(files.input ? files.input.get() : files.file.get(),
+                                     files.output.get(), files.error_log.get(), screen.get());
     Conversion& run = *files.run;
     SetUpConversion(run, answers, plan.options,
                     charset.status == CharsetStatus::kReady ? &charset.table : nullptr);

@@ -49,9 +49,13 @@ struct ConversionState {
   /// where the line lies whole in it, otherwise into LineCopy; it stays valid while the
   /// line is converted (no line-mode converter reads the input) and dies at the next read.
   std::string_view RecordLine;
-  Text LineCopy;   ///< line mode: the current line where it does not lie whole in the buffer
+  Text LineCopy;    ///< line mode: the current line where it does not lie whole in the buffer
   int LinePos = 0;  ///< line mode: 1-based position of the next character to take
-  Text TailText;              ///< rest-of-line buffer
+  /// Rest-of-line buffer. In stream mode, between two records, it is in one of three states
+  /// (see MarkTransactionCompleted in input/stream_record.cc): empty, nothing completed or
+  /// refused yet; a single space, a transaction completed and no header refused since; or the
+  /// rest of the line of the header refused last.
+  Text TailText;
 
   // Transaction fields.
   Text FieldText;    ///< the field a converter is assembling
@@ -85,9 +89,9 @@ struct ConversionState {
   bool ImportReady = false;  ///< four-digit years, amounts without trailing spaces
 
   // Counters of the run.
-  int64_t ProgressMark = 0;  ///< the count the next progress line shows; at the end the total
-  int64_t BatchCount = 0;    ///< transactions counted since the last progress line
-  int64_t RecordCount = 0;   ///< category lines converted in line mode
+  int64_t ProgressMark = 0;   ///< the count the next progress line shows; at the end the total
+  int64_t BatchCount = 0;     ///< transactions counted since the last progress line
+  int64_t RecordCount = 0;    ///< category lines converted in line mode
   int64_t CategoryLines = 0;  ///< L lines written, for the summary of a run without questions
   int64_t SplitLines = 0;     ///< S lines written, for the same summary
 

@@ -69,8 +69,7 @@ Totals ConvertExport(Conversion& run) {
   s.ProgressMark = TransactionsCounted(s);
   if (run.console_form == ConsoleForm::kDialogue) {
     run.console.WriteLine("*** " + std::to_string(s.ProgressMark) + " *** txns processed in all");
-    run.console.WriteLine("*** " + std::to_string(s.RecordCount) +
-                          " *** records processed in all");
+    run.console.WriteLine("*** " + std::to_string(s.RecordCount) + " *** records processed in all");
   } else if (run.console_form == ConsoleForm::kInPlace && s.ProgressMark >= 500) {
     run.console.Write("\r\x1b[K");  // the progress line gives way to the summary
   }

@@ -20,8 +20,9 @@ constexpr unsigned char kEndMark = 26;
 constexpr unsigned char kCarriageReturn = 13;
 constexpr unsigned char kLineFeed = 10;
 
-/// A string of 0 to 255 bytes of any value, stored inline: no heap, trivially copyable.
-/// Storing more than 255 bytes keeps the first 255.
+/// A string of 0 to 255 bytes of any value, stored inline: no heap. Copying copies the used
+/// bytes only (the copy constructor is the class's own, so the type is not trivially
+/// copyable). Storing more than 255 bytes keeps the first 255.
 class Text {
  public:
   static constexpr int kMax = 255;

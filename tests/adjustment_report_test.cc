@@ -10,17 +10,12 @@
 #include <vector>
 
 #include "tests/support/harness.h"
+#include "tests/support/lines.h"
 
 namespace ledgrix::testing {
 namespace {
 
 using namespace std::string_literals;
-
-const std::string kLongHeading = "The following categories were too long & were adjusted as shown";
-const std::string kSlashHeading =
-    "The following categories contained a slash & were adjusted as shown";
-const std::string kColonHeading =
-    "The following categories contained a colon & were adjusted as shown";
 
 struct LayoutCase {
   const char* shows;
@@ -194,8 +189,7 @@ TEST(AdjustmentReport, RegistryWorkedExampleInLineMode) {
                             "",
                         }),
                         c.log));
-  EXPECT_TRUE(SameBytes(
-      Lines({"*** 4 *** txns processed in all", "*** 4 *** records processed in all"}), c.console));
+  EXPECT_TRUE(SameBytes(Totals(4, 4), c.console));
 }
 
 // The sample log of a stream-mode run: a header refused after 12 transactions, and two names
@@ -230,9 +224,7 @@ TEST(AdjustmentReport, ErrorLogSampleInStreamMode) {
                             "",
                         }),
                         c.log));
-  EXPECT_TRUE(
-      SameBytes(Lines({"*** 12 *** txns processed in all", "*** 0 *** records processed in all"}),
-                c.console));
+  EXPECT_TRUE(SameBytes(Totals(12, 0), c.console));
 }
 
 }  // namespace

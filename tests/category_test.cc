@@ -8,14 +8,10 @@
 #include "convert/converters.h"
 #include "diagnostics/sorted_text_set.h"
 #include "tests/support/harness.h"
+#include "tests/support/lines.h"
 
 namespace ledgrix::testing {
 namespace {
-
-std::vector<std::string> Held(const SortedTextSet& set) {
-  std::vector<std::string_view> ordered = set.InOrder();
-  return std::vector<std::string>(ordered.begin(), ordered.end());
-}
 
 // A line-mode split line repeats this key; its category fields start right behind it.
 const std::string kKey = "\"01/05/1993\",\"\",10.00,\"\",\"Shop\",";
@@ -153,8 +149,7 @@ TEST(ConvertCategory, ThreeWaySplitInLineMode) {
                        "The following categories contained a colon & were adjusted as shown",
                        "     Auto:Parts                         Auto*Parts", "", ""}),
                 c.log));
-  EXPECT_TRUE(SameBytes(
-      Lines({"*** 2 *** txns processed in all", "*** 4 *** records processed in all"}), c.console));
+  EXPECT_TRUE(SameBytes(Totals(2, 4), c.console));
 }
 
 TEST(ConvertCategory, ThreeWaySplitBypassedInLineMode) {

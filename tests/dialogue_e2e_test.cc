@@ -15,24 +15,16 @@
 #include <vector>
 
 #include "tests/support/harness.h"
+#include "tests/support/lines.h"
 
 namespace ledgrix::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kFixtures = std::string(LEDGRIX_SOURCE_DIR) + "/tests/fixtures";
-
-std::string Banner() { return ReadFile(kFixtures + "/banner.txt"); }
-std::string Fixture(const std::string& name) { return ReadFile(kFixtures + "/" + name); }
-
 const std::string kUsage =
     Lines({"Missing one or both parameters", "Format is \"LEDGRIX inputfile outputfile\"",
            "File spec should include drive, path, name, & ext.", ""});
-const std::string kAsk9 = "Are you using MYM 9.0 or higher?\r\n";
-const std::string kAsk10 = "Are you using MYM 10.0?\r\n";
-const std::string kAskBypass = "Do you wish to bypass creation of splits within a txn?\r\n";
-const std::string kOverwrite = "Overwrite (Y/N) ? ";
 const std::string kRefusal =
     Lines({"Input file, output file and errfile.txt must be three different files", ""});
 const std::string kKeysEnded = "Keyboard input ended\r\n";
@@ -46,10 +38,6 @@ std::string InputMissing(const std::string& name) {
 }
 std::string OutputExists(const std::string& name) {
   return Lines({"Output file \"" + name + "\" already exists"});
-}
-std::string Totals(long txns, long records) {
-  return Lines({"*** " + std::to_string(txns) + " *** txns processed in all",
-                "*** " + std::to_string(records) + " *** records processed in all"});
 }
 
 /// Every entry under `root` by its relative name: a file with its bytes, a directory as the

@@ -14,30 +14,15 @@
 #include <vector>
 
 #include "tests/support/harness.h"
+#include "tests/support/lines.h"
 
 namespace ledgrix::testing {
 namespace {
 
+std::string WorkedInput() { return Fixture("line_mode_worked_example/input.txt"); }
+const std::string kLineModeBypassAnswers = Answered("Y", "N", "Y");
+
 namespace fs = std::filesystem;
-
-std::string Banner() {
-  return ReadFile(std::string(LEDGRIX_SOURCE_DIR) + "/tests/fixtures/banner.txt");
-}
-std::string WorkedInput() {
-  return ReadFile(std::string(LEDGRIX_SOURCE_DIR) +
-                  "/tests/fixtures/line_mode_worked_example/input.txt");
-}
-
-const std::string kAsk9 = "Are you using MYM 9.0 or higher?\r\n";
-const std::string kAsk10 = "Are you using MYM 10.0?\r\n";
-const std::string kAskBypass = "Do you wish to bypass creation of splits within a txn?\r\n";
-const std::string kLineMode = kAsk9 + "Y\r\n" + kAsk10 + "N\r\n" + kAskBypass + "N\r\n";
-const std::string kLineModeBypass = kAsk9 + "Y\r\n" + kAsk10 + "N\r\n" + kAskBypass + "Y\r\n";
-
-std::string Totals(long txns, long records) {
-  return Lines({"*** " + std::to_string(txns) + " *** txns processed in all",
-                "*** " + std::to_string(records) + " *** records processed in all"});
-}
 
 /// The names in a directory, directories with a trailing "/"; symbolic links are not followed.
 std::vector<std::string> Names(const std::string& root) {
@@ -113,7 +98,7 @@ std::vector<FailureCase> FailureCases() {
        lay_input,
        {"in.txt", "nodir/out.qif"},
        " YNN",
-       kLineMode + "Runtime error 003 at 0002:0001.\r\n",
+       kLineModeAnswers + "Runtime error 003 at 0002:0001.\r\n",
        3,
        [](const TempDir& dir) {
          EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"in.txt"});
@@ -122,7 +107,7 @@ std::vector<FailureCase> FailureCases() {
        lay_input,
        {"in.txt", "in.txt/out.qif"},
        " YNN",
-       kLineMode + "Runtime error 003 at 0002:0001.\r\n",
+       kLineModeAnswers + "Runtime error 003 at 0002:0001.\r\n",
        3,
        [](const TempDir& dir) {
          EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"in.txt"});
@@ -134,7 +119,7 @@ std::vector<FailureCase> FailureCases() {
        },
        {"in.txt", "out.qif"},
        " YNN",
-       kLineMode + "Runtime error 005 at 0002:0001.\r\n",
+       kLineModeAnswers + "Runtime error 005 at 0002:0001.\r\n",
        5,
        [](const TempDir& dir) {
          EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"in.txt", "out.qif/"}));
@@ -146,7 +131,7 @@ std::vector<FailureCase> FailureCases() {
        },
        {"in.txt", "out.qif"},
        " YNN",
-       kLineMode + "Runtime error 005 at 0003:0001.\r\n",
+       kLineModeAnswers + "Runtime error 005 at 0003:0001.\r\n",
        5,
        [](const TempDir& dir) {
          EXPECT_EQ(Names(dir.path()),
@@ -157,7 +142,7 @@ std::vector<FailureCase> FailureCases() {
        [](const TempDir& dir) { dir.Write("in.txt", SplitExport(kManySplits)); },
        {"in.txt", "/dev/full"},
        " YYNN",
-       "Output file \"/dev/full\" already exists\r\nOverwrite (Y/N) ? Y\r\n" + kLineMode +
+       "Output file \"/dev/full\" already exists\r\nOverwrite (Y/N) ? Y\r\n" + kLineModeAnswers +
            "Runtime error 101 at 0002:0003.\r\n",
        101,
        [](const TempDir& dir) {
@@ -172,7 +157,7 @@ std::vector<FailureCase> FailureCases() {
        },
        {"in.txt", "out.qif"},
        " YYNN",
-       "Output file \"out.qif\" already exists\r\nOverwrite (Y/N) ? Y\r\n" + kLineMode +
+       "Output file \"out.qif\" already exists\r\nOverwrite (Y/N) ? Y\r\n" + kLineModeAnswers +
            "Runtime error 005 at 0003:0001.\r\n",
        5,
        [](const TempDir& dir) { EXPECT_TRUE(SameBytes("old output\r\n", dir.Read("out.qif"))); }},
@@ -183,7 +168,7 @@ std::vector<FailureCase> FailureCases() {
        },
        {"in.txt", "out.qif"},
        " YYNN",
-       "Output file \"out.qif\" already exists\r\nOverwrite (Y/N) ? Y\r\n" + kLineMode +
+       "Output file \"out.qif\" already exists\r\nOverwrite (Y/N) ? Y\r\n" + kLineModeAnswers +
            "Runtime error 003 at 0002:0001.\r\n",
        3,
        [](const TempDir& dir) { EXPECT_FALSE(dir.Exists("errfile.txt")); }},
@@ -218,8 +203,8 @@ TEST(Failure, ErrfileBeyondTheFileSizeLimitIsAFailedWrite) {
       return setrlimit(RLIMIT_FSIZE, &limit) == 0;
     });
     EXPECT_EQ(run.status, 101);
-    EXPECT_TRUE(
-        SameBytes(Banner() + kLineModeBypass + "Runtime error 101 at 0003:0003.\r\n", run.stdout_));
+    EXPECT_TRUE(SameBytes(Banner() + kLineModeBypassAnswers + "Runtime error 101 at 0003:0003.\r\n",
+                          run.stdout_));
     EXPECT_TRUE(SameBytes(c.out, dir.Read("out.qif")));
     std::string log = dir.Read("errfile.txt");
     EXPECT_LE(log.size(), c.limit);
@@ -252,11 +237,12 @@ TEST(Failure, SplitExportsConvertCompletelyWhereNothingFails) {
     std::string log;
   };
   const std::vector<Case> cases = {
-      {"many splits kept", kManySplits, " YNN", kLineMode + Totals(3, kManySplits + 3),
+      {"many splits kept", kManySplits, " YNN", kLineModeAnswers + Totals(3, kManySplits + 3),
        SplitOut(kManySplits), Lines({""})},
-      {"many splits bypassed", kManySplits, " YNY", kLineModeBypass + Totals(3, kManySplits + 3),
-       BypassOut(), BypassLog(kManySplits)},
-      {"two splits bypassed", 2, " YNY", kLineModeBypass + Totals(3, 5), BypassOut(), BypassLog(2)},
+      {"many splits bypassed", kManySplits, " YNY",
+       kLineModeBypassAnswers + Totals(3, kManySplits + 3), BypassOut(), BypassLog(kManySplits)},
+      {"two splits bypassed", 2, " YNY", kLineModeBypassAnswers + Totals(3, 5), BypassOut(),
+       BypassLog(2)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shows);
@@ -280,7 +266,8 @@ TEST(Failure, ReadOnlyErrfileIsAccessDenied) {
   ASSERT_EQ(chmod(dir.File("errfile.txt").c_str(), 0444), 0);
   BinaryRun run = RunBinary(dir.path(), {"in.txt", "out.qif"}, " YNN");
   EXPECT_EQ(run.status, 5);
-  EXPECT_TRUE(SameBytes(Banner() + kLineMode + "Runtime error 005 at 0003:0001.\r\n", run.stdout_));
+  EXPECT_TRUE(
+      SameBytes(Banner() + kLineModeAnswers + "Runtime error 005 at 0003:0001.\r\n", run.stdout_));
   EXPECT_TRUE(SameBytes("", dir.Read("out.qif")));
   EXPECT_TRUE(SameBytes("old log\r\n", dir.Read("errfile.txt")));
 }
@@ -298,7 +285,8 @@ TEST(Failure, UnreadableInputIsAReadFailure) {
   TempDir dir;
   BinaryRun run = RunBinary(dir.path(), {"/proc/self/mem", "out.qif"}, " YNN");
   EXPECT_EQ(run.status, 100);
-  EXPECT_TRUE(SameBytes(Banner() + kLineMode + "Runtime error 100 at 0001:0002.\r\n", run.stdout_));
+  EXPECT_TRUE(
+      SameBytes(Banner() + kLineModeAnswers + "Runtime error 100 at 0001:0002.\r\n", run.stdout_));
   // Whether the two files are already there depends on when the input is first read; if they
   // are, nothing has been written into them.
   for (const char* name : {"out.qif", "errfile.txt"}) {

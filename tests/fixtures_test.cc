@@ -6,13 +6,12 @@
 #include <string>
 
 #include "tests/support/harness.h"
+#include "tests/support/lines.h"
 
 namespace ledgrix::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string kFixtures = std::string(LEDGRIX_SOURCE_DIR) + "/tests/fixtures";
 
 std::vector<std::string> FixtureNames() {
   std::vector<std::string> names;

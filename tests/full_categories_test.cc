@@ -10,15 +10,10 @@
 #include "diagnostics/adjustment_report.h"
 #include "output/qif_writer.h"
 #include "tests/support/harness.h"
+#include "tests/support/lines.h"
 
 namespace ledgrix::testing {
 namespace {
-
-const std::string kLongHeading = "The following categories were too long & were adjusted as shown";
-const std::string kSlashHeading =
-    "The following categories contained a slash & were adjusted as shown";
-const std::string kColonHeading =
-    "The following categories contained a colon & were adjusted as shown";
 
 std::string Spaces(int n) { return std::string(n, ' '); }
 

@@ -7,20 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "input/advance.h"
 #include "channel/channel.h"
+#include "input/advance.h"
 #include "tests/support/harness.h"
+#include "tests/support/lines.h"
 
 namespace ledgrix {
 namespace {
+
+using testing::Repeat;
 
 using testing::Escape;
 using testing::MemoryConversion;
 using testing::Options;
 
 const std::vector<size_t> kBufferSizes = {1, 2, 3, 7, 1 << 16};
-
-std::string Repeat(size_t n, char c) { return std::string(n, c); }
 
 // What the run's line reading sees: pairs of ReadRest and SkipLine while AtEnd is false,
 // then every byte a character read still finds.
@@ -37,14 +38,27 @@ std::string Show(const LineTrace& t) {
   return shown + " left: \"" + Escape(t.left) + "\"";
 }
 
+// One character read, told apart from the end of the data: a read that yields the end mark
+// and passes no byte of the file found no byte left. (The 13 read before a 10 of an LF-only
+// file passes none either, but it yields 13.)
+struct Read {
+  unsigned char c;
+  bool found_end;
+};
+Read ReadOne(InputCursor& in) {
+  uint64_t before = in.BytesPassed();
+  unsigned char c = in.ReadSourceChar();
+  return {c, c == kEndMark && in.BytesPassed() == before};
+}
+
 // The bytes that character reads still find until one finds no byte left. At most
 // `input_size` + 1 reads, so that a cursor that never reports the end shows extra bytes.
 std::string ReadLeft(InputCursor& in, size_t input_size) {
   std::string left;
   for (size_t i = 0; i <= input_size; ++i) {
-    unsigned char c = in.ReadSourceChar();
-    if (in.LastReadFoundEnd()) break;
-    left += static_cast<char>(c);
+    Read read = ReadOne(in);
+    if (read.found_end) break;
+    left += static_cast<char>(read.c);
   }
   return left;
 }
@@ -137,12 +151,14 @@ TEST(InputCursor, CharacterReadsTakeEveryByteAsItIs) {
       InputCursor in(&source, size);
       std::string got;
       for (size_t i = 0; i < c.input.size(); ++i) {
-        got += static_cast<char>(in.ReadSourceChar());
-        EXPECT_FALSE(in.LastReadFoundEnd()) << c.shows << ", buffer " << size << ", byte " << i;
+        Read read = ReadOne(in);
+        got += static_cast<char>(read.c);
+        EXPECT_FALSE(read.found_end) << c.shows << ", buffer " << size << ", byte " << i;
       }
       EXPECT_EQ(Escape(got), Escape(c.input)) << c.shows << ", buffer " << size;
-      EXPECT_EQ(in.ReadSourceChar(), kEndMark) << c.shows << ", buffer " << size;
-      EXPECT_TRUE(in.LastReadFoundEnd()) << c.shows << ", buffer " << size;
+      Read last = ReadOne(in);
+      EXPECT_EQ(last.c, kEndMark) << c.shows << ", buffer " << size;
+      EXPECT_TRUE(last.found_end) << c.shows << ", buffer " << size;
     }
   }
 }
@@ -153,8 +169,9 @@ TEST(InputCursor, EndOfDataYieldsTheEndMarkAndMovesNothing) {
     InputCursor in(&source, size);
     EXPECT_EQ(in.ReadSourceChar(), 'A');
     for (int i = 0; i < 5; ++i) {
-      EXPECT_EQ(in.ReadSourceChar(), kEndMark) << "read " << i + 1 << ", buffer " << size;
-      EXPECT_TRUE(in.LastReadFoundEnd()) << "read " << i + 1 << ", buffer " << size;
+      Read read = ReadOne(in);
+      EXPECT_EQ(read.c, kEndMark) << "read " << i + 1 << ", buffer " << size;
+      EXPECT_TRUE(read.found_end) << "read " << i + 1 << ", buffer " << size;
     }
     Text rest("left over");
     in.ReadRest(rest);
@@ -180,13 +197,15 @@ TEST(InputCursor, EndMarkInsideTheData) {
   in.ReadRest(rest);
   EXPECT_TRUE(rest.empty());
   EXPECT_TRUE(in.AtEnd());
-  EXPECT_EQ(in.ReadSourceChar(), kEndMark);
-  EXPECT_FALSE(in.LastReadFoundEnd());
+  Read mark = ReadOne(in);
+  EXPECT_EQ(mark.c, kEndMark);
+  EXPECT_FALSE(mark.found_end);
   EXPECT_FALSE(in.AtEnd());
   EXPECT_EQ(in.ReadSourceChar(), 'B');
   EXPECT_TRUE(in.AtEnd());
-  EXPECT_EQ(in.ReadSourceChar(), kEndMark);
-  EXPECT_TRUE(in.LastReadFoundEnd());
+  Read end = ReadOne(in);
+  EXPECT_EQ(end.c, kEndMark);
+  EXPECT_TRUE(end.found_end);
 }
 
 // Files whose first line ends with a 10 alone (no 13 before the file's first 10): read as if
@@ -361,26 +380,26 @@ TEST(InputCursor, SourceStepsKeepTheLastCharacter) {
     std::string input;
     int n;
     unsigned char cur_char;
-    bool off_end;
+    uint64_t passed;   // bytes of the input passed: fewer than n when a step ran off the end
     std::string left;  // what a character read still finds
   };
   const std::vector<Case> cases = {
-      {"four over 44 34 49 50 leave 50", ",\"12", 4, '2', false, ""},
-      {"one over 44 34 49 50 leaves 44", ",\"12", 1, ',', false, "\"12"},
-      {"a 13 is a character", "\r\n", 1, '\r', false, "\n"},
+      {"four over 44 34 49 50 leave 50", ",\"12", 4, '2', 4, ""},
+      {"one over 44 34 49 50 leaves 44", ",\"12", 1, ',', 1, "\"12"},
+      {"a 13 is a character", "\r\n", 1, '\r', 1, "\n"},
       {"a 26 in the data is a character",
        "\x1a"
        "X",
-       1, kEndMark, false, "X"},
-      {"a step past the end gives the end mark", "A", 2, kEndMark, true, ""},
-      {"steps over no data", "", 4, kEndMark, true, ""},
+       1, kEndMark, 1, "X"},
+      {"a step past the end gives the end mark", "A", 2, kEndMark, 1, ""},
+      {"steps over no data", "", 4, kEndMark, 0, ""},
   };
   for (const Case& c : cases) {
     MemoryConversion m(c.input, Options{.line_mode = false});
     StepSource(m.run(), c.n);
     EXPECT_EQ(m.state().CurChar, c.cur_char) << c.shows;
     EXPECT_EQ(Escape(m.state().CurText.view()), Escape(std::string(1, c.cur_char))) << c.shows;
-    EXPECT_EQ(m.run().in.LastReadFoundEnd(), c.off_end) << c.shows;
+    EXPECT_EQ(m.run().in.BytesPassed(), c.passed) << c.shows;
     EXPECT_EQ(Escape(ReadLeft(m.run().in, c.input.size())), Escape(c.left)) << c.shows;
   }
 }
@@ -407,7 +426,7 @@ TEST(InputCursor, AdvanceStepsTheLineOrTheSource) {
     Advance(m.run(), 2, 3);
     EXPECT_EQ(Escape(m.state().CurText.view()), Escape(c.cur_text)) << c.shows;
     EXPECT_EQ(m.state().LinePos, c.pos_after) << c.shows;
-    bool off_end = c.line_mode ? m.state().CurText.empty() : m.run().in.LastReadFoundEnd();
+    bool off_end = c.line_mode ? m.state().CurText.empty() : m.run().in.BytesPassed() < 3;
     EXPECT_EQ(off_end, c.off_end) << c.shows;
     EXPECT_EQ(m.run().in.ReadSourceChar(), c.next_read) << c.shows;
   }

@@ -1,9 +1,10 @@
 // The layout guess of runs that are not asked: which lines count for which layout, when it
 // cannot tell, and that the bytes it looked at are converted all the same.
+#include "input/layout_guess.h"
+
 #include <string>
 #include <vector>
 
-#include "input/layout_guess.h"
 #include "tests/support/harness.h"
 
 namespace ledgrix::testing {
@@ -33,8 +34,8 @@ TEST(LayoutGuess, TellsTheLayoutsApart) {
        WithoutCarriageReturns(Example("stream-mode")), LayoutGuess::kStream},
       {"an amount right after the date's comma", Lines({"t", "\"1/5/1994\",100.00,\"\""}),
        LayoutGuess::kLine},
-      {"an empty quoted field right after the date's comma",
-       Lines({"t", "\"1/5/1994\",\"\",1.00"}), LayoutGuess::kLine},
+      {"an empty quoted field right after the date's comma", Lines({"t", "\"1/5/1994\",\"\",1.00"}),
+       LayoutGuess::kLine},
       {"an address line alone", Lines({"t", "\"\",\"\",\"\",\"\",\"12 Main St\""}),
        LayoutGuess::kLine},
       {"a date with a space before its day", Lines({"t", "\"1/ 5/1994\", \"\", 1.00 ,"}),

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/harness.h"
+#include "tests/support/lines.h"
 
 namespace ledgrix::testing {
 namespace {
@@ -16,7 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kSource = LEDGRIX_SOURCE_DIR;
-const std::string kLastQuestion = "Do you wish to bypass creation of splits within a txn?\r\n";
 
 // The export with every 13 10 written as 10 alone.
 std::string LfOnlyCopy(const std::string& crlf) {
@@ -62,11 +62,11 @@ std::vector<Export> Exports() {
     if (!fs::exists(dir + "/input.txt") || !fs::exists(dir + "/keys")) continue;
     if (fs::exists(dir + "/status")) continue;  // a run that fails is not a conversion
     std::string console = ReadFile(dir + "/console.txt");
-    size_t asked = console.find(kLastQuestion);
+    size_t asked = console.find(kAskBypass);
     if (asked == std::string::npos) continue;  // a run stopped before converting
     Export e{"tests/fixtures/" + name,          ReadFile(dir + "/input.txt"),
              FromKeys(ReadFile(dir + "/keys")), ReadFile(dir + "/out.qif"),
-             ReadFile(dir + "/errfile.txt"),    console.substr(asked + kLastQuestion.size() + 3)};
+             ReadFile(dir + "/errfile.txt"),    console.substr(asked + kAskBypass.size() + 3)};
     exports.push_back(e);
   }
   return exports;

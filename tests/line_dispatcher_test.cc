@@ -5,14 +5,12 @@
 
 #include "input/recognisers.h"
 #include "tests/support/harness.h"
+#include "tests/support/lines.h"
 
 namespace ledgrix::testing {
 namespace {
 
 constexpr Options kLineMode{.line_mode = true};
-
-const std::string kMemoPrefix = R"("","","","","","","","",")";
-const std::string kAddressPrefix = R"("","","","",")";
 
 std::string Memo(const std::string& text) { return kMemoPrefix + text + "\""; }
 std::string Address(const std::string& text) { return kAddressPrefix + text + "\""; }
@@ -36,17 +34,6 @@ const std::vector<std::string> kShopRecord = {"D01/08/93", "T-10.00", "C*", "LMi
 // The input file: a first line that the run skips, then `lines`, each ended by 13 10.
 std::string Input(const std::vector<std::string>& lines) {
   return Lines({"skipped first line"}) + Lines(lines);
-}
-
-std::vector<std::string> Join(std::vector<std::vector<std::string>> pieces) {
-  std::vector<std::string> all;
-  for (const auto& piece : pieces) all.insert(all.end(), piece.begin(), piece.end());
-  return all;
-}
-
-std::string Totals(int transactions, int category_lines) {
-  return Lines({"*** " + std::to_string(transactions) + " *** txns processed in all",
-                "*** " + std::to_string(category_lines) + " *** records processed in all"});
 }
 
 struct DispatchCase {
@@ -279,31 +266,6 @@ TEST(HandleLine, ProgressLineAfterThe25thAnd50thHeader) {
   }
   EXPECT_EQ(conv.state().BatchCount, 0);
   EXPECT_EQ(conv.state().ProgressMark, 75);
-}
-
-TEST(HandleLine, ProgressLinesAndTotals) {
-  struct Case {
-    const char* name;
-    int headers;
-    std::string progress;
-  };
-  const std::vector<Case> cases = {
-      {"24 transactions: no progress line", 24, ""},
-      {"25 transactions: one progress line", 25, Progress(25)},
-      {"50 transactions: two progress lines", 50, Progress(25) + Progress(50)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<std::string> lines, out;
-    for (int n = 1; n <= c.headers; ++n) {
-      lines.push_back(NumberedHeader(n));
-      std::string number = (n < 10 ? "0" : "") + std::to_string(n);
-      out.insert(out.end(), {"D1/ 5/94", "T-1.00", "C*", "LMisc", "PShop" + number, "^"});
-    }
-    Converted result = ConvertInMemory(Input(lines), kLineMode);
-    EXPECT_TRUE(SameBytes(Lines(out), result.out));
-    EXPECT_TRUE(SameBytes(c.progress + Totals(c.headers, c.headers), result.console));
-  }
 }
 
 }  // namespace

@@ -23,16 +23,15 @@
 
 #include "run/options.h"
 #include "tests/support/harness.h"
+#include "tests/support/lines.h"
 
 namespace ledgrix::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kFixtures = std::string(LEDGRIX_SOURCE_DIR) + "/tests/fixtures";
 const std::string kExamples = std::string(LEDGRIX_SOURCE_DIR) + "/examples";
 
-std::string Fixture(const std::string& name) { return ReadFile(kFixtures + "/" + name); }
 std::string Example(const std::string& name) { return ReadFile(kExamples + "/" + name); }
 
 /// What a run without questions writes to standard output before anything else.
@@ -620,8 +619,7 @@ TEST(OptionsWithoutQuestions, ConvertLikeTheDialogueWithTheSameAnswers) {
     } else {
       EXPECT_EQ(run.status, 65);
       EXPECT_TRUE(reconciled.starts_with("Check: ")) << Escape(reconciled);
-      EXPECT_TRUE(section.starts_with("The following records need a look\r\n"))
-          << Escape(section);
+      EXPECT_TRUE(section.starts_with("The following records need a look\r\n")) << Escape(section);
     }
     EXPECT_TRUE(SameBytes("", run.stderr_));
     EXPECT_TRUE(SameBytes(qif, dir.Read("out.qif"))) << "out.qif";
@@ -661,9 +659,9 @@ TEST(OptionsWithoutQuestions, NoTransactionFromAnExportWithLinesWarns) {
   dir.Write("in.txt", "Account export\r\nNothing here is a transaction\r\n\"Opening balance\"\r\n");
   BinaryRun run = RunWithoutInput(dir, {"--layout=line", "in.txt", "out.qif"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(SameBytes(kTitle + Summary(dir, 0, 0, 0, "line", false) + warning +
-                            Reconciled(0, "0.00"),
-                        run.stdout_));
+  EXPECT_TRUE(
+      SameBytes(kTitle + Summary(dir, 0, 0, 0, "line", false) + warning + Reconciled(0, "0.00"),
+                run.stdout_));
   EXPECT_TRUE(SameBytes("", dir.Read("out.qif")));
   EXPECT_TRUE(SameBytes("", dir.Read("errfile.txt")));
 
@@ -672,8 +670,8 @@ TEST(OptionsWithoutQuestions, NoTransactionFromAnExportWithLinesWarns) {
   title_only.Write("in.txt", "Account export\r\n");
   BinaryRun alone = RunWithoutInput(title_only, {"--layout=line", "in.txt", "out.qif"});
   EXPECT_EQ(alone.status, 0);
-  EXPECT_TRUE(SameBytes(kTitle + Summary(title_only, 0, 0, 0, "line", false) + Reconciled(0, "0.00"),
-                        alone.stdout_));
+  EXPECT_TRUE(SameBytes(
+      kTitle + Summary(title_only, 0, 0, 0, "line", false) + Reconciled(0, "0.00"), alone.stdout_));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -690,8 +688,8 @@ struct ExampleRun {
   const char* layout;
   int transactions, l_lines, s_lines;
   int status;
-  std::string reconciled;     ///< the console's lines after the summary
-  std::string needs_a_look;   ///< the section then at the end of errfile.txt
+  std::string reconciled;    ///< the console's lines after the summary
+  std::string needs_a_look;  ///< the section then at the end of errfile.txt
 };
 const ExampleRun kExampleRuns[] = {
     {"line-mode", "line", 5, 5, 2, 0, Reconciled(5, "-55.50"), ""},
@@ -715,7 +713,8 @@ TEST(OptionsExamples, ImportReadyWithoutQuestions) {
       BinaryRun run = RunWithoutInput(dir, args);
       EXPECT_EQ(run.status, e.status);
       EXPECT_TRUE(SameBytes(
-          kTitle + Summary(dir, e.transactions, e.l_lines, e.s_lines, e.layout, true, "export.qif") +
+          kTitle +
+              Summary(dir, e.transactions, e.l_lines, e.s_lines, e.layout, true, "export.qif") +
               e.reconciled,
           run.stdout_));
       EXPECT_TRUE(SameBytes("", run.stderr_));
@@ -794,12 +793,6 @@ TEST(OptionsExamples, EveryTypeAndTheAccountBlock) {
 // The layout guess over whole runs: the lines it counts, the lines it passes over, and the
 // inputs it must refuse, with status 1 and every file left as it was.
 
-std::string Repeat(const std::string& line, int times) {
-  std::string all;
-  for (int i = 0; i < times; ++i) all += line;
-  return all;
-}
-
 TEST(OptionsLayoutGuess, ChoosesOrRefusesOnTheFirstTwoHundredLines) {
   const std::string title = "Account export\r\n";
   const std::string neither = "\"Opening balance\"\r\n";  // a quoted text, not a date
@@ -812,9 +805,9 @@ TEST(OptionsLayoutGuess, ChoosesOrRefusesOnTheFirstTwoHundredLines) {
   struct Case {
     const char* shows;
     std::string input;
-    const char* layout;  ///< nullptr: refused
-    std::string qif;     ///< when converted
-    bool logs = false;   ///< errfile.txt holds entries
+    const char* layout;           ///< nullptr: refused
+    std::string qif;              ///< when converted
+    bool logs = false;            ///< errfile.txt holds entries
     std::string reconciled = "";  ///< when not every transaction has its record
   };
   const std::vector<Case> cases = {

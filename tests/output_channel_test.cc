@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "channel/channel.h"
 #include "diagnostics/error_log.h"
 #include "output/qif_writer.h"
-#include "channel/channel.h"
 #include "platform/files.h"
 #include "tests/support/harness.h"
 
@@ -177,8 +177,12 @@ TEST(OutputChannel, WritersPassTheFailureOn) {
 }
 
 TEST(OutputChannel, AFullDiskEndsWithWriteFault) {
-  std::unique_ptr<ByteSink> sink = CreateForWriting("/dev/full", Channel::kOutFile);
-  OutputChannel channel(sink.get(), 64);
+  // The output as a run opens it: a device may be the output, the log stays a file.
+  testing::TempDir dir;
+  dir.Write("in.txt", "x");
+  InputFile input = OpenInputFile(dir.File("in.txt"));
+  OutputFiles files = CreateOutputFiles(input.id, "/dev/full", dir.File("errfile.txt"));
+  OutputChannel channel(files.output.get(), 64);
   channel.Put("D12/31/93\r\n");
   ExpectFailure([&] { channel.Flush(); }, kFull, "writing to /dev/full");
   channel.CloseQuietly();

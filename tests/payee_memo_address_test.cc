@@ -5,6 +5,7 @@
 
 #include "convert/converters.h"
 #include "tests/support/harness.h"
+#include "tests/support/lines.h"
 
 namespace ledgrix::testing {
 namespace {
@@ -84,48 +85,42 @@ TEST(ConvertPayeeStreamMode, PayeeTable) {
 
 // Stream mode memo and address lines: the indent and the opening quote (memo) or the
 // eleventh character (address) have been read; the input continues with `rest`, a line end
-// and the next line "XYZ".
-TEST(HandleMemoLineStreamMode, MemoTable) {
-  const std::vector<StreamLineCase> cases = {
-      {"a memo without its closing quote", "Paid in full\"", "MPaid in full"},
-      {"a rest of one character: M alone", "\"", "M"},
-      {"a rest longer than 255: the last of the first 255 dropped", std::string(300, 'm') + "\"",
-       "M" + std::string(254, 'm')},
-  };
-  for (const StreamLineCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    MemoryConversion conv(c.rest + "\r\nXYZ", kStreamMode);
-    ConversionState& s = conv.state();
-    s.CurText = CharText("\"");
-    s.CurChar = '"';
-    HandleMemoLine(conv.run());
-    EXPECT_TRUE(SameBytes(Lines({c.written}), conv.FlushedOut()));
-    // One character more is read: the next line's first, into CurChar alone.
-    EXPECT_EQ(s.CurChar, 'X');
-    EXPECT_EQ(std::string(s.CurText.view()), "\"");
-    EXPECT_EQ(conv.run().in.ReadSourceChar(), 'Y');
-    EXPECT_TRUE(s.TxnDone) << "a memo line ends the transaction";
-  }
-}
+// and the next line "XYZ". A memo line ends the transaction and reads one character more,
+// the next line's first, into CurChar alone; an address line reads nothing past its line end.
+struct StreamHeldCase {
+  const char* name;
+  bool memo;  // HandleMemoLine, else HandleAddressLine
+  std::string rest;
+  std::string written;
+};
 
-TEST(HandleAddressLineStreamMode, AddressTable) {
-  const std::vector<StreamLineCase> cases = {
-      {"an address without its closing quote", "12 Main Street\"", "A12 Main Street"},
-      {"a rest of one character: A alone", "\"", "A"},
-      {"a rest longer than 255: the last of the first 255 dropped", std::string(300, 'a') + "\"",
-       "A" + std::string(254, 'a')},
+TEST(MemoAndAddressStreamMode, MemoAndAddressTable) {
+  const std::vector<StreamHeldCase> cases = {
+      {"a memo without its closing quote", true, "Paid in full\"", "MPaid in full"},
+      {"a memo rest of one character: M alone", true, "\"", "M"},
+      {"a memo rest longer than 255: the last of the first 255 dropped", true,
+       std::string(300, 'm') + "\"", "M" + std::string(254, 'm')},
+      {"an address without its closing quote", false, "12 Main Street\"", "A12 Main Street"},
+      {"an address rest of one character: A alone", false, "\"", "A"},
+      {"an address rest longer than 255: the last of the first 255 dropped", false,
+       std::string(300, 'a') + "\"", "A" + std::string(254, 'a')},
   };
-  for (const StreamLineCase& c : cases) {
+  for (const StreamHeldCase& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryConversion conv(c.rest + "\r\nXYZ", kStreamMode);
     ConversionState& s = conv.state();
     s.CurText = CharText("\"");
     s.CurChar = '"';
-    HandleAddressLine(conv.run());
+    if (c.memo) {
+      HandleMemoLine(conv.run());
+    } else {
+      HandleAddressLine(conv.run());
+    }
     EXPECT_TRUE(SameBytes(Lines({c.written}), conv.FlushedOut()));
-    EXPECT_EQ(conv.run().in.ReadSourceChar(), 'X') << "nothing read past the line end";
-    EXPECT_EQ(s.CurChar, '"');
-    EXPECT_FALSE(s.TxnDone);
+    EXPECT_EQ(s.CurChar, c.memo ? 'X' : '"');
+    EXPECT_EQ(std::string(s.CurText.view()), "\"");
+    EXPECT_EQ(conv.run().in.ReadSourceChar(), c.memo ? 'Y' : 'X');
+    EXPECT_EQ(s.TxnDone, c.memo);
   }
 }
 
@@ -138,9 +133,6 @@ struct HeldLineCase {
   bool category_written;
   std::string held;  // the new held entry; empty when nothing is held
 };
-
-const std::string kMemoPrefix = R"("","","","","","","","",")";
-const std::string kAddressPrefix = R"("","","","",")";
 
 TEST(HeldLinesLineMode, MemoAndAddressTable) {
   const std::vector<HeldLineCase> cases = {

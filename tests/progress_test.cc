@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/harness.h"
+#include "tests/support/lines.h"
 
 namespace ledgrix {
 namespace {
@@ -17,6 +18,7 @@ using testing::Lines;
 using testing::MemoryConversion;
 using testing::Options;
 using testing::SameBytes;
+using testing::Totals;
 
 TEST(Progress, ReportProgressTable) {
   struct Case {
@@ -94,40 +96,62 @@ TEST(Progress, TransactionsCountedTable) {
   }
 }
 
-// A line-mode export of `n` one-category transactions with different payees, so that every
-// line is a header of its own.
-std::string LineModeExport(int n) {
-  std::string input = "first line\r\n";
+// The progress rule over whole runs, in both layouts: a line at the 25th and the 50th
+// transaction, none before, and the totals after them. Each export holds `n` transactions of
+// one category line each.
+struct WholeRun {
+  std::string input, out, log;
+  int64_t records;  // the second total: category lines converted in line mode
+};
+
+// Line layout: every line a header of its own (the payees differ), each giving D, T, C*, L,
+// P and ^.
+WholeRun LineModeRun(int n) {
+  WholeRun run{"first line\r\n", "", "", n};
   for (int i = 1; i <= n; ++i) {
-    char line[80];
-    std::snprintf(line, sizeof line,
-                  "\"1/5/1994\",100.00,\"\",\"\",\"Payee %02d\",100.00,\"Food\"\r\n", i);
-    input += line;
+    std::string number = (i < 10 ? "0" : "") + std::to_string(i);
+    run.input += "\"1/5/1994\",\"\",1.00,\"\",\"Shop" + number + "\",-1.00,\"Misc\"\r\n";
+    run.out += Lines({"D1/ 5/94", "T-1.00", "C*", "LMisc", "PShop" + number, "^"});
   }
-  return input;
+  return run;
 }
 
-TEST(Progress, WholeRunTotals) {
+// Stream layout: a refused record first (logged with the count 0), then the transactions,
+// each a header, its category line and an end line of five spaces; the T amount keeps the
+// space that ended it.
+WholeRun StreamModeRun(int n) {
+  WholeRun run{"Checking account export\r\n\"Opening balance\"\r\n", "",
+               Lines({"EOT test loop", "unexpected data on header record",
+                      "record ==> Opening balance\" bypassed", "last good record count = 0", ""}),
+               0};
+  for (int i = 0; i < n; ++i) {
+    run.input += "\"1/5/1994\", \"\", 20.00 ,\"\", \"Shop\",\r\n" + std::string(12, ' ') +
+                 "20.00, \"Auto\", \"E\"\r\n" + "     \r\n";
+    run.out += Lines({"D1/ 5/94", "T-20.00 ", "C*", "PShop", "LAuto", "^"});
+  }
+  return run;
+}
+
+TEST(Progress, WholeRunsInBothLayouts) {
+  const std::string k25 = "25 records processed so far...";
+  const std::string k50 = "50 records processed so far...";
   struct Case {
-    const char* shows;
     int transactions;
-    std::string console;
+    std::vector<std::string> progress;  // the lines before the totals
   };
   const std::vector<Case> cases = {
-      {"no transaction", 0,
-       Lines({"*** 0 *** txns processed in all", "*** 0 *** records processed in all"})},
-      {"24 transactions", 24,
-       Lines({"*** 24 *** txns processed in all", "*** 24 *** records processed in all"})},
-      {"25 transactions", 25,
-       Lines({"25 records processed so far...", "*** 25 *** txns processed in all",
-              "*** 25 *** records processed in all"})},
-      {"50 transactions", 50,
-       Lines({"25 records processed so far...", "50 records processed so far...",
-              "*** 50 *** txns processed in all", "*** 50 *** records processed in all"})},
+      {0, {}}, {24, {}}, {25, {k25}}, {26, {k25}}, {49, {k25}}, {50, {k25, k50}},
   };
-  for (const Case& c : cases) {
-    testing::Converted got = ConvertInMemory(LineModeExport(c.transactions), Options{});
-    EXPECT_TRUE(SameBytes(c.console, got.console)) << c.shows;
+  for (bool line_mode : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(line_mode ? "line" : "stream") + " layout, " +
+                   std::to_string(c.transactions) + " transactions");
+      WholeRun run = line_mode ? LineModeRun(c.transactions) : StreamModeRun(c.transactions);
+      testing::Converted got = ConvertInMemory(run.input, Options{.line_mode = line_mode});
+      EXPECT_TRUE(SameBytes(Lines(c.progress) + Totals(c.transactions, run.records), got.console));
+      EXPECT_TRUE(SameBytes(run.out, got.out));
+      EXPECT_TRUE(SameBytes(run.log, got.log));
+    }
   }
 }
 

@@ -7,15 +7,16 @@
 #include <vector>
 
 #include "tests/support/harness.h"
+#include "tests/support/lines.h"
 
 namespace ledgrix {
 namespace {
 
+using testing::Repeat;
+
 using testing::Lines;
 using testing::MemoryConversion;
 using testing::SameBytes;
-
-std::string Repeat(size_t n, char c) { return std::string(n, c); }
 
 TEST(QifWriter, LineFormatTable) {
   struct Case {

@@ -9,14 +9,10 @@
 #include <vector>
 
 #include "tests/support/harness.h"
+#include "tests/support/lines.h"
 
 namespace ledgrix::testing {
 namespace {
-
-std::vector<std::string> Held(const SortedTextSet& set) {
-  std::vector<std::string_view> ordered = set.InOrder();
-  return std::vector<std::string>(ordered.begin(), ordered.end());
-}
 
 std::vector<std::string> Escaped(const std::vector<std::string>& texts) {
   std::vector<std::string> shown;

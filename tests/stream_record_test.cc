@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/harness.h"
+#include "tests/support/lines.h"
 
 namespace ledgrix::testing {
 namespace {
@@ -35,12 +36,6 @@ const std::string kCafeTail = " \"\", 5.00 ,\"\", \"Cafe\",";
 
 const std::string kNote = "     \"Note\"\r\n";  // memo line: MNote, ends the transaction
 const std::string kEndLine = "     \r\n";       // exactly 5 spaces: ends it cleanly
-
-std::vector<std::string> Join(std::vector<std::vector<std::string>> parts) {
-  std::vector<std::string> all;
-  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
 
 // The five lines for a record that is not a transaction.
 std::vector<std::string> RefusedRecord(const std::string& record, int count) {
@@ -80,8 +75,7 @@ TEST(HandleStreamRecord, TenLineWorkedExample) {
                                "last good record count = 0", "", "unexpected end of transaction",
                                "record => \"1/6/1994\", \"\", 5.00 ,\"\", \"Cafe\",", ""}),
                         c.log));
-  EXPECT_TRUE(SameBytes(
-      Lines({"*** 2 *** txns processed in all", "*** 0 *** records processed in all"}), c.console));
+  EXPECT_TRUE(SameBytes(Totals(2, 0), c.console));
 }
 
 struct LoopCase {
@@ -223,27 +217,6 @@ TEST(HandleStreamRecord, BypassedSplitLogsAnEmptyLinePerCategoryLine) {
        {"Allocation being bypassed, please adjust manually", "", "", "", ""},
        true},
   });
-}
-
-// A refused header counts for nothing; the 25th completed transaction writes the one
-// progress line.
-TEST(HandleStreamRecord, ProgressLineAfter25Transactions) {
-  for (int transactions : {24, 25}) {
-    std::string input = kFirst + "\"Opening balance\"\r\n";
-    std::vector<std::string> out;
-    for (int i = 0; i < transactions; ++i) {
-      input += kShop + kAuto + kEndLine;
-      out = Join({out, kShopOut, {"LAuto", "^"}});
-    }
-    Converted c = ConvertInMemory(input, {.line_mode = false});
-    std::vector<std::string> console;
-    if (transactions == 25) console.push_back("25 records processed so far...");
-    console.push_back("*** " + std::to_string(transactions) + " *** txns processed in all");
-    console.push_back("*** 0 *** records processed in all");
-    EXPECT_TRUE(SameBytes(Lines(console), c.console)) << transactions;
-    EXPECT_TRUE(SameBytes(Lines(out), c.out)) << transactions;
-    EXPECT_TRUE(SameBytes(Lines(RefusedRecord("Opening balance\"", 0)), c.log)) << transactions;
-  }
 }
 
 }  // namespace

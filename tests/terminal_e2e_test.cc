@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/support/harness.h"
+#include "tests/support/lines.h"
 
 namespace ledgrix::testing {
 namespace {
@@ -28,21 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-const std::string kFixtures = std::string(LEDGRIX_SOURCE_DIR) + "/tests/fixtures";
-std::string Banner() { return ReadFile(kFixtures + "/banner.txt"); }
-std::string Fixture(const std::string& name) { return ReadFile(kFixtures + "/" + name); }
-
 const std::string kPressAnyKey = "Press any key to continue\r\n";
-const std::string kAsk9 = "Are you using MYM 9.0 or higher?\r\n";
-const std::string kAsk10 = "Are you using MYM 10.0?\r\n";
-const std::string kAskBypass = "Do you wish to bypass creation of splits within a txn?\r\n";
-const std::string kOverwrite = "Overwrite (Y/N) ? ";
-const std::string kLineMode = kAsk9 + "Y\r\n" + kAsk10 + "N\r\n" + kAskBypass + "N\r\n";
-
-std::string Totals(long txns, long records) {
-  return Lines({"*** " + std::to_string(txns) + " *** txns processed in all",
-                "*** " + std::to_string(records) + " *** records processed in all"});
-}
 
 ::testing::AssertionResult SameSettings(const struct termios& a, const struct termios& b) {
   if (a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
@@ -422,11 +409,6 @@ struct PtyCase {
   Snapshot files_after;
 };
 
-/// The three answers as the program echoes them on a terminal.
-std::string Answered(const std::string& ask9, const std::string& ask10, const std::string& bypass) {
-  return kAsk9 + ask9 + "\r\n" + kAsk10 + ask10 + "\r\n" + kAskBypass + bypass + "\r\n";
-}
-
 std::vector<PtyCase> PtyCases() {
   const std::string in = Fixture("line_mode_worked_example/input.txt");
   const std::string stream_in = Fixture("stream_mode_worked_example/input.txt");
@@ -443,7 +425,7 @@ std::vector<PtyCase> PtyCases() {
        {{"in.txt", in}},
        {"in.txt", "out.qif"},
        {{kPressAnyKey, " "}, {kAsk9, "y"}, {kAsk10, "n"}, {kAskBypass, "N"}},
-       kLineMode + Totals(2, 3),
+       kLineModeAnswers + Totals(2, 3),
        0,
        line_done},
       {"Ctrl-S and Ctrl-V are keys like any other: they neither stop the output nor quote",
@@ -478,7 +460,7 @@ std::vector<PtyCase> PtyCases() {
        {{"in.txt", in}},
        {"in.txt", "out.qif"},
        {{kPressAnyKey, " "}, {kAsk9, "Y"}, {kAsk10, "N"}, {kAskBypass, "nls -l\n"}},
-       kLineMode + Totals(2, 3),
+       kLineModeAnswers + Totals(2, 3),
        0,
        line_done},
       {"Ctrl-C at the banner's key",
@@ -506,7 +488,7 @@ std::vector<PtyCase> PtyCases() {
        {{"in.txt", in}},
        {"in.txt", "nodir/out.qif"},
        {{kPressAnyKey, " "}, {kAsk9, "Y"}, {kAsk10, "N"}, {kAskBypass, "N"}},
-       kLineMode + "Runtime error 003 at 0002:0001.\r\n",
+       kLineModeAnswers + "Runtime error 003 at 0002:0001.\r\n",
        3,
        {{"in.txt", in}}},
   };
@@ -635,7 +617,7 @@ TEST(Terminal, CtrlZAtAQuestionStopsTheJobAndItGoesOnInKeyMode) {
   int status = -1;
   ASSERT_TRUE(pty.Finish(&status));
   EXPECT_EQ(status, 0);
-  EXPECT_TRUE(SameBytes(Banner() + kLineMode + Totals(2, 3), pty.transcript()));
+  EXPECT_TRUE(SameBytes(Banner() + kLineModeAnswers + Totals(2, 3), pty.transcript()));
   EXPECT_TRUE(SameSettings(pty.before(), pty.Settings())) << "terminal not put back";
   EXPECT_EQ(Take(dir.path()), (Snapshot{{"in.txt", in},
                                         {"out.qif", Fixture("line_mode_worked_example/out.qif")},
@@ -672,7 +654,7 @@ TEST(Terminal, AJobContinuedInTheBackgroundLeavesTheTerminalAlone) {
   int status = -1;
   ASSERT_TRUE(pty.Finish(&status));
   EXPECT_EQ(status, 0);
-  EXPECT_TRUE(SameBytes(Banner() + kLineMode + Totals(2, 3), pty.transcript()));
+  EXPECT_TRUE(SameBytes(Banner() + kLineModeAnswers + Totals(2, 3), pty.transcript()));
   EXPECT_TRUE(SameSettings(pty.before(), pty.Settings())) << "terminal not put back";
   EXPECT_TRUE(SameBytes(Fixture("line_mode_worked_example/out.qif"), dir.Read("out.qif")));
 }
@@ -756,7 +738,7 @@ TEST(Terminal, CtrlCDuringALongConversionEndsItAndIsShownOnce) {
     // The screen: the progress lines 25, 50, ... up to some 25k, then ^C. A typed Ctrl-C is
     // echoed by the terminal without the echo of control characters: as the byte 3 itself,
     // which shows nothing.
-    const std::string head = Banner() + kLineMode;
+    const std::string head = Banner() + kLineModeAnswers;
     std::string screen = pty.transcript();
     if (way.typed) std::erase(screen, '\x03');
     ASSERT_EQ(screen.compare(0, head.size(), head), 0) << Escape(screen.substr(0, 4000));
@@ -828,7 +810,7 @@ TEST(Terminal, CtrlZDuringAConversionStopsTheJobAndItGoesOnToTheEnd) {
 
   std::string screen = pty.transcript();
   std::erase(screen, '\x1a');  // the terminal's echo of Ctrl-Z, as the byte itself
-  std::string expected = Banner() + kLineMode;
+  std::string expected = Banner() + kLineModeAnswers;
   for (long count = 25; count <= kLongTransactions; count += 25) expected += ProgressLine(count);
   expected += Totals(kLongTransactions, kLongTransactions);
   EXPECT_TRUE(SameBytes(expected, screen));

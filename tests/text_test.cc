@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "tests/support/harness.h"
+#include "tests/support/lines.h"
 
 namespace ledgrix {
 namespace {
 
-using testing::Escape;
+using testing::Repeat;
 
-std::string Repeat(size_t n, char c) { return std::string(n, c); }
+using testing::Escape;
 
 std::string Bytes(const Text& t) { return std::string(t.view()); }
 

@@ -6,13 +6,12 @@
 #include <vector>
 
 #include "tests/support/harness.h"
+#include "tests/support/lines.h"
 
 namespace ledgrix::testing {
 namespace {
 
 const std::vector<size_t> kBufferSizes = {1, 2, 65536};
-
-std::string Repeat(size_t n, char c) { return std::string(n, c); }
 
 // The number of lines that are exactly `line`.
 long CountLines(const std::string& bytes, const std::string& line) {
@@ -23,11 +22,6 @@ long CountLines(const std::string& bytes, const std::string& line) {
     if (bytes.compare(start, end - start, line) == 0) ++count;
   }
   return count;
-}
-
-std::string Totals(int transactions, int records) {
-  return "*** " + std::to_string(transactions) + " *** txns processed in all\r\n*** " +
-         std::to_string(records) + " *** records processed in all\r\n";
 }
 
 struct WholeCase {
@@ -52,12 +46,6 @@ void ExpectConverted(const WholeCase& c) {
 
 // The lines a forger wants a QIF reader to see as a record of its own.
 const std::vector<std::string> kForged = {"^", "D1/6/94", "T-9999.00", "PMallory", "^"};
-
-std::string Joined(const std::vector<std::string>& lines, const std::string& end) {
-  std::string all;
-  for (const std::string& line : lines) all += line + end;
-  return all;
-}
 
 TEST(UnsafeInput, NoQifLineHoldsALineEndOfItsOwn) {
   const std::vector<WholeCase> cases = {

@@ -22,31 +22,21 @@
 #include <vector>
 
 #include "tests/support/harness.h"
+#include "tests/support/lines.h"
 
 namespace ledgrix::testing {
 namespace {
+
+std::string WorkedInput() { return Fixture("line_mode_worked_example/input.txt"); }
+/// The output's line and the overwrite prompt answered Y.
+const std::string kOverwriteYes =
+    "Output file \"out.qif\" already exists\r\n" + kOverwrite + "Y\r\n";
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 /// How long one wait for the program may take before the test gives up and kills it.
 constexpr auto kPatience = std::chrono::seconds(30);
-
-const std::string kFixtures = std::string(LEDGRIX_SOURCE_DIR) + "/tests/fixtures";
-std::string Banner() { return ReadFile(kFixtures + "/banner.txt"); }
-std::string WorkedInput() { return ReadFile(kFixtures + "/line_mode_worked_example/input.txt"); }
-
-const std::string kAsk9 = "Are you using MYM 9.0 or higher?\r\n";
-const std::string kAsk10 = "Are you using MYM 10.0?\r\n";
-const std::string kAskBypass = "Do you wish to bypass creation of splits within a txn?\r\n";
-const std::string kLineMode = kAsk9 + "Y\r\n" + kAsk10 + "N\r\n" + kAskBypass + "N\r\n";
-const std::string kStreamMode = kAsk9 + "N\r\n" + kAsk10 + "N\r\n" + kAskBypass + "N\r\n";
-const std::string kOverwrite = "Output file \"out.qif\" already exists\r\nOverwrite (Y/N) ? Y\r\n";
-
-std::string Totals(long txns, long records) {
-  return Lines({"*** " + std::to_string(txns) + " *** txns processed in all",
-                "*** " + std::to_string(records) + " *** records processed in all"});
-}
 
 /// Every entry of a directory: a regular file with its bytes, anything else by its kind.
 using Snapshot = std::map<std::string, std::string>;
@@ -180,7 +170,7 @@ TEST(Waits, CtrlCEndsAWaitingOpenOrReadAndAnEndlessInput) {
        [](const TempDir& dir) { return mkfifo(dir.File("in.fifo").c_str(), 0600) == 0 ? -1 : -2; },
        {"in.fifo", "out.qif"},
        " YNN",
-       kLineMode + "^C\r\n",
+       kLineModeAnswers + "^C\r\n",
        opening,
        {{"in.fifo", "(FIFO)"}}},
       {"a FIFO as the output: the open waits for a reader, nothing has been emptied",
@@ -190,7 +180,7 @@ TEST(Waits, CtrlCEndsAWaitingOpenOrReadAndAnEndlessInput) {
        },
        {"in.txt", "out.qif"},
        " YYNN",
-       kOverwrite + kLineMode + "^C\r\n",
+       kOverwriteYes + kLineModeAnswers + "^C\r\n",
        opening,
        {{"in.txt", in}, {"out.qif", "(FIFO)"}}},
       {"a FIFO as the input whose writer writes nothing: the read waits",
@@ -200,21 +190,21 @@ TEST(Waits, CtrlCEndsAWaitingOpenOrReadAndAnEndlessInput) {
        },
        {"in.fifo", "out.qif"},
        " YNN",
-       kLineMode + "^C\r\n",
+       kLineModeAnswers + "^C\r\n",
        reading,
        {{"in.fifo", "(FIFO)"}, {"out.qif", ""}, {"errfile.txt", ""}}},
       {"/dev/zero in the line layout: a first line that never ends, nothing to show",
        [](const TempDir&) { return -1; },
        {"/dev/zero", "out.qif"},
        " YNN",
-       kLineMode + "^C\r\n",
+       kLineModeAnswers + "^C\r\n",
        {},
        {{"out.qif", ""}, {"errfile.txt", ""}}},
       {"/dev/zero in the stream layout",
        [](const TempDir&) { return -1; },
        {"/dev/zero", "out.qif"},
        " NNN",
-       kStreamMode + "^C\r\n",
+       kStreamModeAnswers + "^C\r\n",
        {},
        {{"out.qif", ""}, {"errfile.txt", ""}}},
   };
@@ -276,8 +266,9 @@ TEST(Limits, AFileSizeLimitIsAWriteFailureOfTheOutput) {
     for (long count = 25; long_export.head_end[count - 1] <= failing_block_end; count += 25) {
       progress += ProgressLine(count);
     }
-    EXPECT_TRUE(SameBytes(Banner() + kLineMode + progress + "Runtime error 101 at 0002:0003.\r\n",
-                          run.stdout_));
+    EXPECT_TRUE(
+        SameBytes(Banner() + kLineModeAnswers + progress + "Runtime error 101 at 0002:0003.\r\n",
+                  run.stdout_));
     EXPECT_TRUE(SameBytes(long_export.out.substr(0, c.limit), dir.Read("out.qif")));
     EXPECT_TRUE(SameBytes("", dir.Read("errfile.txt")));
   }
@@ -311,7 +302,7 @@ TEST(Waits, ANonBlockingStandardOutputThatIsFullIsWaitedFor) {
   size_t filled = run.stdout_.find_first_not_of('\0');
   ASSERT_NE(filled, std::string::npos);
   EXPECT_GT(filled, 0u) << "the pipe was not filled";
-  std::string expected = Banner() + kLineMode;
+  std::string expected = Banner() + kLineModeAnswers;
   for (long count = 25; count <= kTransactions; count += 25) expected += ProgressLine(count);
   expected += Totals(kTransactions, kTransactions);
   EXPECT_TRUE(SameBytes(expected, run.stdout_.substr(filled)));

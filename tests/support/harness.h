@@ -74,9 +74,9 @@ std::string Escape(std::string_view bytes);
 
 /// The result of one run of the real binary.
 struct BinaryRun {
-  int status = -1;       ///< exit status, or 128 + signal
-  std::string stdout_;   ///< everything the program wrote to its standard output
-  std::string stderr_;   ///< everything it wrote to its standard error
+  int status = -1;      ///< exit status, or 128 + signal
+  std::string stdout_;  ///< everything the program wrote to its standard output
+  std::string stderr_;  ///< everything it wrote to its standard error
 };
 
 /// Runs the built binary with `args` in directory `dir`, `keys` piped on standard input.
