@@ -14,6 +14,8 @@ constexpr size_t kPadding = 16;
 
 constexpr uint64_t kOnes = 0x0101010101010101ull;
 constexpr uint64_t kHighs = 0x8080808080808080ull;
+// One more than the larger of the two line-ending bytes.
+constexpr uint64_t kBelowLineEnds = 14;
 
 // Eight bytes with the one at the lowest address in the lowest bits, whatever the machine.
 uint64_t LoadLittleEndian(const unsigned char* at) {
@@ -57,16 +59,17 @@ size_t LineReader::FindEnd(size_t from) const {
         static_cast<const unsigned char*>(std::memchr(block + from, kCr, end_ + 1 - from)) - block);
   }
   // Lines that end at either byte are short (QIF lines): eight bytes at a time rather than two
-  // searches. A byte is a 13 or a 10 when it is zero after XOR with one of them; the usual test
-  // for a zero byte marks it, and it is the lowest byte marked (a false mark can only stand
-  // above a true one). The 13 behind the data ends the loop.
+  // searches. Both bytes lie below 14: the usual test for a zero byte, applied to the bytes
+  // minus 14, marks every byte below 14, and perhaps bytes just above a marked one (a borrow
+  // carries into them), so each mark is checked from its lowest up. The 13 behind the data ends
+  // the loop.
   for (size_t at = from;; at += 8) {
     uint64_t word = LoadLittleEndian(block + at);
-    uint64_t cr = word ^ (kOnes * kCr);
-    uint64_t lf = word ^ (kOnes * kLf);
-    uint64_t marks = ((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf);
-    marks &= kHighs;
-    if (marks != 0) return at + static_cast<size_t>(std::countr_zero(marks)) / 8;
+    uint64_t marks = (word - kOnes * kBelowLineEnds) & ~word & kHighs;
+    for (; marks != 0; marks &= marks - 1) {
+      size_t found = at + static_cast<size_t>(std::countr_zero(marks)) / 8;
+      if (block[found] == kCr || block[found] == kLf) return found;
+    }
   }
 }
 

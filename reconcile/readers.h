@@ -141,11 +141,19 @@ class ExportReader {
   const Total& total() const { return total_; }
 
  private:
+  // Moves to the next line that begins with a quoted date and sets close_ to the index of the
+  // date's closing quote; false at the end of the data.
+  bool NextDatedLine();
+  // Reads the transaction whose first line `lines_` stands on and makes its key the one that
+  // split lines repeat.
+  void ReadFirstLine(ExportTransaction& transaction);
+
   LineReader lines_;
   unsigned char key_[kKeptBytes];
-  size_t key_size_ = 0;  ///< 0: the previous transaction line has no key
-  bool pending_ = false;
-  ExportTransaction next_;
+  size_t key_size_ = 0;  ///< 0: the transaction being read has no key
+  size_t key_close_ = 0;  ///< the closing quote of the key's date
+  size_t close_ = 0;
+  bool held_ = false;  ///< lines_ stands on the first line of a transaction not yet read
   int64_t count_ = 0;
   Total total_;
 };
