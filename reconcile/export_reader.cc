@@ -57,7 +57,7 @@ struct TransactionLine {
 };
 
 // The index of the first `c` at or after `at` in `s`, or s.size(). Fields are short: a loop
-// costs less here than a library search.
+// costs less here than a library search or a search eight bytes at a time.
 size_t Find(std::string_view s, size_t at, char c) {
   while (at < s.size() && s[at] != c) ++at;
   return at;
@@ -165,7 +165,9 @@ bool ExportReader::NextDatedLine() {
     if (s.empty() || s[0] != '"') continue;
     // A line that begins with the key of the transaction being read reads the same up to it,
     // so it has its quoted date too; most lines of the line layout are such split lines.
-    if (key_size_ > 0 && s.size() >= key_size_ && std::memcmp(key_, s.data(), key_size_) == 0) {
+    repeats_key_ =
+        key_size_ > 0 && s.size() >= key_size_ && std::memcmp(key_, s.data(), key_size_) == 0;
+    if (repeats_key_) {
       close_ = key_close_;
       return true;
     }
@@ -206,10 +208,7 @@ bool ExportReader::Next(ExportTransaction& transaction) {
   while (NextDatedLine()) {
     std::string_view s = lines_.kept();
     uint64_t length = lines_.length();
-    bool split = key_size_ > 0 && s.size() >= key_size_ &&
-                 std::memcmp(key_, s.data(), key_size_) == 0 &&
-                 FieldsAfterKey(s, length, key_size_);
-    if (!split) {
+    if (!repeats_key_ || !FieldsAfterKey(s, length, key_size_)) {
       held_ = true;
       break;
     }

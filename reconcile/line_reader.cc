@@ -1,5 +1,4 @@
 // Lines of the export and of the QIF file, read a block at a time, each kept to a fixed length.
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -11,23 +10,6 @@ namespace {
 constexpr size_t kBlockSize = 1 << 16;
 // Behind the data: the 13 that stops every search, and zeros for the last word read.
 constexpr size_t kPadding = 16;
-
-constexpr uint64_t kOnes = 0x0101010101010101ull;
-constexpr uint64_t kHighs = 0x8080808080808080ull;
-// One more than the larger of the two line-ending bytes.
-constexpr uint64_t kBelowLineEnds = 14;
-
-// Eight bytes with the one at the lowest address in the lowest bits, whatever the machine.
-uint64_t LoadLittleEndian(const unsigned char* at) {
-  uint64_t word;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&word, at, 8);
-  } else {
-    word = 0;
-    for (int k = 7; k >= 0; --k) word = word << 8 | at[k];
-  }
-  return word;
-}
 
 }  // namespace
 
@@ -49,28 +31,6 @@ bool LineReader::Fill() {
   std::memset(block_.get() + end_ + 1, 0, kPadding - 1);
   if (end_ == 0) exhausted_ = true;
   return end_ > 0;
-}
-
-size_t LineReader::FindEnd(size_t from) const {
-  const unsigned char* block = block_.get();
-  if (!lf_ends_) {
-    // Export lines are long and end at one byte: the library's search.
-    return static_cast<size_t>(
-        static_cast<const unsigned char*>(std::memchr(block + from, kCr, end_ + 1 - from)) - block);
-  }
-  // Lines that end at either byte are short (QIF lines): eight bytes at a time rather than two
-  // searches. Both bytes lie below 14: the usual test for a zero byte, applied to the bytes
-  // minus 14, marks every byte below 14, and perhaps bytes just above a marked one (a borrow
-  // carries into them), so each mark is checked from its lowest up. The 13 behind the data ends
-  // the loop.
-  for (size_t at = from;; at += 8) {
-    uint64_t word = LoadLittleEndian(block + at);
-    uint64_t marks = (word - kOnes * kBelowLineEnds) & ~word & kHighs;
-    for (; marks != 0; marks &= marks - 1) {
-      size_t found = at + static_cast<size_t>(std::countr_zero(marks)) / 8;
-      if (block[found] == kCr || block[found] == kLf) return found;
-    }
-  }
 }
 
 void LineReader::Keep(const unsigned char* from, size_t n) {

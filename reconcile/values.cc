@@ -51,23 +51,31 @@ bool ReadCents(std::string_view text, int64_t& cents) {
   bool negative = at < end && *at == '-';
   if (negative) ++at;
   const char* digits = at;
+  const char* digits_end = end - at > 16 ? at + 16 : end;
   int64_t whole = 0;
-  for (unsigned d; at < end && (d = DigitValue(*at)) < 10 && at - digits < 16; ++at) {
+  for (; at < digits_end; ++at) {
+    unsigned d = DigitValue(*at);
+    if (d >= 10) break;
     whole = whole * 10 + d;
   }
   int64_t whole_digits = at - digits;
   if (whole_digits > 15) return false;
   int64_t fraction = 0;
   int decimals = 0;
-  if (at < end && *at == '.') {
+  if (end - at == 3 && at[0] == '.' && IsDigit(at[1]) && IsDigit(at[2])) {
+    // The usual amount: a point and two decimals end it.
+    fraction = DigitValue(at[1]) * 10 + DigitValue(at[2]);
+    at = end;
+    decimals = 2;
+  } else if (at < end && *at == '.') {
     ++at;
     for (unsigned d; at < end && (d = DigitValue(*at)) < 10; ++at) {
       if (++decimals > 2) return false;
       fraction = fraction * 10 + d;
     }
+    if (decimals == 1) fraction *= 10;
   }
   if (at != end || whole_digits + decimals == 0) return false;
-  if (decimals == 1) fraction *= 10;
   cents = whole * 100 + fraction;
   if (negative) cents = -cents;
   return true;
