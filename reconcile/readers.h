@@ -4,8 +4,8 @@
 
 #include <bit>
 #include <cstddef>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -190,11 +190,11 @@ class ExportReader {
 
   LineReader lines_;
   unsigned char key_[kKeptBytes];
-  size_t key_size_ = 0;  ///< 0: the transaction being read has no key
+  size_t key_size_ = 0;   ///< 0: the transaction being read has no key
   size_t key_close_ = 0;  ///< the closing quote of the key's date
   size_t close_ = 0;
   bool repeats_key_ = false;  ///< the line lines_ stands on begins with key_
-  bool held_ = false;  ///< lines_ stands on the first line of a transaction not yet read
+  bool held_ = false;         ///< lines_ stands on the first line of a transaction not yet read
   int64_t count_ = 0;
   Total total_;
 };
@@ -211,7 +211,7 @@ struct QifRecord {
   int d_lines = 0;  ///< counted up to 2
   bool date_reads = false;
   Date date;
-  int t_lines = 0;  ///< counted up to 2
+  int t_lines = 0;   ///< counted up to 2
   Text amount_line;  ///< the first T line, kept only when its amount does not read
   bool amount_reads = false;
   int64_t cents = 0;
