@@ -57,7 +57,7 @@ struct TransactionLine {
 };
 
 // The index of the first `c` at or after `at` in `s`, or s.size(). Fields are short: a loop
-// costs less here than a library search.
+// costs less here than a library search or a search eight bytes at a time.
 size_t Find(std::string_view s, size_t at, char c) {
   while (at < s.size() && s[at] != c) ++at;
   return at;
@@ -158,47 +158,64 @@ bool FieldsAfterKey(std::string_view s, uint64_t length, size_t key_end) {
 
 }  // namespace
 
-bool ExportReader::Next(ExportTransaction& transaction) {
+bool ExportReader::NextDatedLine() {
   while (lines_.Next()) {
     std::string_view s = lines_.kept();
-    size_t close;
-    if (!BeginsWithQuotedDate(s, close)) continue;
-    uint64_t length = lines_.length();
-    bool cut = CutInsideFields(s, close, length);
-
-    // A line that begins with the previous transaction line's key reads the same up to it, so
-    // it has that key too.
-    if (pending_ && key_size_ > 0 && std::memcmp(key_, s.data(), key_size_) == 0 &&
-        FieldsAfterKey(s, length, key_size_)) {
-      if (cut && next_.cut_line == 0) next_.cut_line = lines_.number();
-      continue;
+    // Most lines of the stream layout begin with a space or are empty.
+    if (s.empty() || s[0] != '"') continue;
+    // A line that begins with the key of the transaction being read reads the same up to it,
+    // so it has its quoted date too; most lines of the line layout are such split lines.
+    repeats_key_ =
+        key_size_ > 0 && s.size() >= key_size_ && std::memcmp(key_, s.data(), key_size_) == 0;
+    if (repeats_key_) {
+      close_ = key_close_;
+      return true;
     }
-    TransactionLine t;
-    ReadFields(s, close, length == s.size(), false, t);
-    key_size_ = t.key_end;
-    std::memcpy(key_, s.data(), key_size_);
-
-    ++count_;
-    bool had_one = pending_;
-    if (had_one) transaction = next_;
-    ExportTransaction& fresh = next_;
-    fresh.line = lines_.number();
-    fresh.date_field.Assign(s.substr(0, close + 1));
-    fresh.date_reads = ReadDate(s.substr(1, close - 1), fresh.date);
-    fresh.payee_field.Clear();
-    if (t.fields > kPayee) {
-      const Field& payee = t.field[kPayee];
-      fresh.payee_field.Assign(s.substr(payee.begin, payee.end - payee.begin));
-    }
-    fresh.amount_reads = ReadAmount(s, t, fresh.cents);
-    if (fresh.amount_reads) total_.Add(fresh.cents);
-    fresh.cut_line = cut ? fresh.line : 0;
-    pending_ = true;
-    if (had_one) return true;
+    if (BeginsWithQuotedDate(s, close_)) return true;
   }
-  if (!pending_) return false;
-  transaction = next_;
-  pending_ = false;
+  return false;
+}
+
+void ExportReader::ReadFirstLine(ExportTransaction& transaction) {
+  std::string_view s = lines_.kept();
+  uint64_t length = lines_.length();
+  TransactionLine t;
+  ReadFields(s, close_, length == s.size(), false, t);
+  key_size_ = t.key_end;
+  key_close_ = close_;
+  std::memcpy(key_, s.data(), key_size_);
+
+  transaction.line = lines_.number();
+  transaction.date_field.Assign(s.substr(0, close_ + 1));
+  transaction.date_reads = ReadDate(s.substr(1, close_ - 1), transaction.date);
+  transaction.payee_field.Clear();
+  if (t.fields > kPayee) {
+    const Field& payee = t.field[kPayee];
+    transaction.payee_field.Assign(s.substr(payee.begin, payee.end - payee.begin));
+  }
+  transaction.amount_reads = ReadAmount(s, t, transaction.cents);
+  if (transaction.amount_reads) total_.Add(transaction.cents);
+  transaction.cut_line = CutInsideFields(s, close_, length) ? transaction.line : 0;
+  ++count_;
+}
+
+bool ExportReader::Next(ExportTransaction& transaction) {
+  if (!held_ && !NextDatedLine()) return false;
+  held_ = false;
+  ReadFirstLine(transaction);
+  // Its split lines follow: the lines that repeat its key and have fields after it. A line
+  // that only is the key, as a stream-layout header line, is a transaction of its own.
+  while (NextDatedLine()) {
+    std::string_view s = lines_.kept();
+    uint64_t length = lines_.length();
+    if (!repeats_key_ || !FieldsAfterKey(s, length, key_size_)) {
+      held_ = true;
+      break;
+    }
+    if (transaction.cut_line == 0 && CutInsideFields(s, close_, length)) {
+      transaction.cut_line = lines_.number();
+    }
+  }
   return true;
 }
 

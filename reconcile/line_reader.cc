@@ -1,5 +1,4 @@
 // Lines of the export and of the QIF file, read a block at a time, each kept to a fixed length.
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -11,21 +10,6 @@ namespace {
 constexpr size_t kBlockSize = 1 << 16;
 // Behind the data: the 13 that stops every search, and zeros for the last word read.
 constexpr size_t kPadding = 16;
-
-constexpr uint64_t kOnes = 0x0101010101010101ull;
-constexpr uint64_t kHighs = 0x8080808080808080ull;
-
-// Eight bytes with the one at the lowest address in the lowest bits, whatever the machine.
-uint64_t LoadLittleEndian(const unsigned char* at) {
-  uint64_t word;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&word, at, 8);
-  } else {
-    word = 0;
-    for (int k = 7; k >= 0; --k) word = word << 8 | at[k];
-  }
-  return word;
-}
 
 }  // namespace
 
@@ -47,27 +31,6 @@ bool LineReader::Fill() {
   std::memset(block_.get() + end_ + 1, 0, kPadding - 1);
   if (end_ == 0) exhausted_ = true;
   return end_ > 0;
-}
-
-size_t LineReader::FindEnd(size_t from) const {
-  const unsigned char* block = block_.get();
-  if (!lf_ends_) {
-    // Export lines are long and end at one byte: the library's search.
-    return static_cast<size_t>(
-        static_cast<const unsigned char*>(std::memchr(block + from, kCr, end_ + 1 - from)) - block);
-  }
-  // Lines that end at either byte are short (QIF lines): eight bytes at a time rather than two
-  // searches. A byte is a 13 or a 10 when it is zero after XOR with one of them; the usual test
-  // for a zero byte marks it, and it is the lowest byte marked (a false mark can only stand
-  // above a true one). The 13 behind the data ends the loop.
-  for (size_t at = from;; at += 8) {
-    uint64_t word = LoadLittleEndian(block + at);
-    uint64_t cr = word ^ (kOnes * kCr);
-    uint64_t lf = word ^ (kOnes * kLf);
-    uint64_t marks = ((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf);
-    marks &= kHighs;
-    if (marks != 0) return at + static_cast<size_t>(std::countr_zero(marks)) / 8;
-  }
 }
 
 void LineReader::Keep(const unsigned char* from, size_t n) {

@@ -82,8 +82,7 @@ bool FirstOfItsKind(int& lines) {
 
 }  // namespace
 
-void QifReader::TakeLine(QifRecord& record, std::string_view line) {
-  char code = line.empty() ? '\0' : line[0];
+void QifReader::TakeLine(QifRecord& record, char code, std::string_view line) {
   switch (code) {
     case 'D':
       if (FirstOfItsKind(record.d_lines)) {
@@ -93,8 +92,9 @@ void QifReader::TakeLine(QifRecord& record, std::string_view line) {
       return;
     case 'T':
       if (FirstOfItsKind(record.t_lines)) {
-        record.amount_line.Assign(line);
         record.amount_reads = ReadAmount(line.substr(1), record.cents);
+        // Shown only when it does not read.
+        if (!record.amount_reads) record.amount_line.Assign(line);
       }
       return;
     case 'S':
@@ -147,12 +147,13 @@ bool QifReader::Next(QifRecord& record) {
     }
     any = true;
     std::string_view line = lines_.kept();
-    if (Begins(line, "^")) {
+    char code = line.empty() ? '\0' : line[0];
+    if (code == '^') {
       ++count_;
       if (record.amount_reads) total_.Add(record.cents);
       return true;
     }
-    TakeLine(record, line);
+    TakeLine(record, code, line);
   }
   ended_ = true;
   record.unclosed = any;

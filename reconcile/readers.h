@@ -2,8 +2,10 @@
 // QIF file's records. Used only by reconcile.cc; the rules they follow are told in reconcile.h.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,6 +43,18 @@ bool ReadDate(std::string_view text, Date& date);
 /// True when both are the same day; a two-digit year equals the last two digits of a four-digit
 /// one.
 bool SameDay(const Date& a, const Date& b);
+
+/// Eight bytes with the one at the lowest address in the lowest bits, whatever the machine.
+inline uint64_t LoadLittleEndian(const unsigned char* at) {
+  uint64_t word;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, at, 8);
+  } else {
+    word = 0;
+    for (int k = 7; k >= 0; --k) word = word << 8 | at[k];
+  }
+  return word;
+}
 
 /// Which bytes end a line.
 enum class LineEnds {
@@ -85,6 +99,10 @@ class LineReader {
  private:
   static constexpr unsigned char kCr = 13;
   static constexpr unsigned char kLf = 10;
+  static constexpr uint64_t kOnes = 0x0101010101010101ull;
+  static constexpr uint64_t kHighs = 0x8080808080808080ull;
+  // One more than the larger of the two line-ending bytes.
+  static constexpr uint64_t kBelowLineEnds = 14;
 
   // Next() for the first line of the export, a line that ends at the block's end or goes on
   // past it, and the end of the data.
@@ -115,6 +133,28 @@ class LineReader {
   int64_t number_ = 0;
 };
 
+inline size_t LineReader::FindEnd(size_t from) const {
+  const unsigned char* block = block_.get();
+  if (!lf_ends_) {
+    // Export lines are long and end at one byte: the library's search.
+    return static_cast<size_t>(
+        static_cast<const unsigned char*>(std::memchr(block + from, kCr, end_ + 1 - from)) - block);
+  }
+  // Lines that end at either byte are short (QIF lines): eight bytes at a time rather than two
+  // searches. Both bytes lie below 14: the usual test for a zero byte, applied to the bytes
+  // minus 14, marks every byte below 14, and perhaps bytes just above a marked one (a borrow
+  // carries into them), so each mark is checked from its lowest up. The 13 behind the data ends
+  // the loop.
+  for (size_t at = from;; at += 8) {
+    uint64_t word = LoadLittleEndian(block + at);
+    uint64_t marks = (word - kOnes * kBelowLineEnds) & ~word & kHighs;
+    for (; marks != 0; marks &= marks - 1) {
+      size_t found = at + static_cast<size_t>(std::countr_zero(marks)) / 8;
+      if (block[found] == kCr || block[found] == kLf) return found;
+    }
+  }
+}
+
 /// One transaction of the export: its first line and what its split lines add.
 struct ExportTransaction {
   int64_t line = 0;
@@ -141,11 +181,20 @@ class ExportReader {
   const Total& total() const { return total_; }
 
  private:
+  // Moves to the next line that begins with a quoted date and sets close_ to the index of the
+  // date's closing quote; false at the end of the data.
+  bool NextDatedLine();
+  // Reads the transaction whose first line `lines_` stands on and makes its key the one that
+  // split lines repeat.
+  void ReadFirstLine(ExportTransaction& transaction);
+
   LineReader lines_;
   unsigned char key_[kKeptBytes];
-  size_t key_size_ = 0;  ///< 0: the previous transaction line has no key
-  bool pending_ = false;
-  ExportTransaction next_;
+  size_t key_size_ = 0;   ///< 0: the transaction being read has no key
+  size_t key_close_ = 0;  ///< the closing quote of the key's date
+  size_t close_ = 0;
+  bool repeats_key_ = false;  ///< the line lines_ stands on begins with key_
+  bool held_ = false;         ///< lines_ stands on the first line of a transaction not yet read
   int64_t count_ = 0;
   Total total_;
 };
@@ -162,8 +211,8 @@ struct QifRecord {
   int d_lines = 0;  ///< counted up to 2
   bool date_reads = false;
   Date date;
-  int t_lines = 0;  ///< counted up to 2
-  Text amount_line;
+  int t_lines = 0;   ///< counted up to 2
+  Text amount_line;  ///< the first T line, kept only when its amount does not read
   bool amount_reads = false;
   int64_t cents = 0;
   int64_t s_lines = 0;
@@ -194,7 +243,8 @@ class QifReader {
   // In the import-ready form: passes the header lines and leaves the first line after them
   // unread in `lines_` (held_ true).
   void SkipHeader();
-  void TakeLine(QifRecord& record, std::string_view line);
+  // Takes a line that is not a ^ line; `code` is its first byte, or 0 for an empty line.
+  void TakeLine(QifRecord& record, char code, std::string_view line);
   bool ReadAmount(std::string_view text, int64_t& cents) const;
 
   LineReader lines_;

@@ -11,19 +11,22 @@ namespace ledgrix {
 namespace reconcile {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// The value of a decimal digit, or 10 or more for any other byte.
+unsigned DigitValue(char c) { return static_cast<unsigned char>(c) - static_cast<unsigned>('0'); }
+
+bool IsDigit(char c) { return DigitValue(c) < 10; }
 
 // Reads a month or a day of one or two characters, ended by a slash, into `value`; moves `at`
 // past the slash.
-bool ReadDatePart(std::string_view text, size_t& at, int& value) {
-  if (at + 1 < text.size() && text[at + 1] == '/' && IsDigit(text[at])) {
-    value = text[at] - '0';
+bool ReadDatePart(const char*& at, const char* end, int& value) {
+  if (end - at >= 2 && at[1] == '/' && IsDigit(at[0])) {
+    value = static_cast<int>(DigitValue(at[0]));
     at += 2;
     return true;
   }
-  if (at + 2 < text.size() && text[at + 2] == '/' && (IsDigit(text[at]) || text[at] == ' ') &&
-      IsDigit(text[at + 1])) {
-    value = (text[at] == ' ' ? 0 : (text[at] - '0') * 10) + (text[at + 1] - '0');
+  if (end - at >= 3 && at[2] == '/' && (IsDigit(at[0]) || at[0] == ' ') && IsDigit(at[1])) {
+    value = (at[0] == ' ' ? 0 : static_cast<int>(DigitValue(at[0])) * 10) +
+            static_cast<int>(DigitValue(at[1]));
     at += 3;
     return true;
   }
@@ -42,44 +45,55 @@ void Total::Add(int64_t amount) {
 }
 
 bool ReadCents(std::string_view text, int64_t& cents) {
-  size_t at = 0;
-  bool negative = false;
-  if (at < text.size() && text[at] == '-') {
-    negative = true;
-    ++at;
-  }
+  // One pass over the bytes; at most 15 digits before the point, so the cents fit in 64 bits.
+  const char* at = text.data();
+  const char* end = at + text.size();
+  bool negative = at < end && *at == '-';
+  if (negative) ++at;
+  const char* digits = at;
+  const char* digits_end = end - at > 16 ? at + 16 : end;
   int64_t whole = 0;
-  int whole_digits = 0;
-  while (at < text.size() && IsDigit(text[at])) {
-    if (++whole_digits > 15) return false;
-    whole = whole * 10 + (text[at++] - '0');
+  for (; at < digits_end; ++at) {
+    unsigned d = DigitValue(*at);
+    if (d >= 10) break;
+    whole = whole * 10 + d;
   }
+  int64_t whole_digits = at - digits;
+  if (whole_digits > 15) return false;
   int64_t fraction = 0;
   int decimals = 0;
-  if (at < text.size() && text[at] == '.') {
+  if (end - at == 3 && at[0] == '.' && IsDigit(at[1]) && IsDigit(at[2])) {
+    // The usual amount: a point and two decimals end it.
+    fraction = DigitValue(at[1]) * 10 + DigitValue(at[2]);
+    at = end;
+    decimals = 2;
+  } else if (at < end && *at == '.') {
     ++at;
-    while (at < text.size() && IsDigit(text[at])) {
+    for (unsigned d; at < end && (d = DigitValue(*at)) < 10; ++at) {
       if (++decimals > 2) return false;
-      fraction = fraction * 10 + (text[at++] - '0');
+      fraction = fraction * 10 + d;
     }
+    if (decimals == 1) fraction *= 10;
   }
-  if (at != text.size() || whole_digits + decimals == 0) return false;
-  if (decimals == 1) fraction *= 10;
+  if (at != end || whole_digits + decimals == 0) return false;
   cents = whole * 100 + fraction;
   if (negative) cents = -cents;
   return true;
 }
 
 bool ReadDate(std::string_view text, Date& date) {
-  size_t at = 0;
-  if (!ReadDatePart(text, at, date.month) || !ReadDatePart(text, at, date.day)) return false;
-  size_t digits = text.size() - at;
+  const char* at = text.data();
+  const char* end = at + text.size();
+  if (!ReadDatePart(at, end, date.month) || !ReadDatePart(at, end, date.day)) return false;
+  int64_t digits = end - at;
   if (digits != 2 && digits != 4) return false;
-  date.year = 0;
-  for (; at < text.size(); ++at) {
-    if (!IsDigit(text[at])) return false;
-    date.year = date.year * 10 + (text[at] - '0');
+  int year = 0;
+  for (; at < end; ++at) {
+    unsigned d = DigitValue(*at);
+    if (d >= 10) return false;
+    year = year * 10 + static_cast<int>(d);
   }
+  date.year = year;
   date.year_digits = static_cast<int>(digits);
   return date.month >= 1 && date.month <= 12 && date.day >= 1 && date.day <= 31;
 }
