@@ -61,7 +61,7 @@ void ConvertCategory(Conversion& run) {
   }
 
   if (!s.InSplits) {
-    WriteQifLine(run, "L", s.FieldText);
+    WriteQifLine(run.out, run.state.Form, "L", s.FieldText);
     ++s.CategoryLines;
     s.CategoryWritten = true;
   } else {
@@ -69,9 +69,9 @@ void ConvertCategory(Conversion& run) {
   }
   if (!(s.TxnAmount == s.SplitAmount)) s.InSplits = true;
   if (s.InSplits && !s.BypassSplits) {
-    WriteQifLine(run, "S", s.FieldText);
+    WriteQifLine(run.out, run.state.Form, "S", s.FieldText);
     ++s.SplitLines;
-    WriteQifLine(run, "$", s.SplitAmount);
+    WriteQifLine(run.out, run.state.Form, "$", s.SplitAmount);
   }
   if (s.InSplits && s.BypassSplits) {
     if (s.CategoryWritten) {

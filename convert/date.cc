@@ -79,7 +79,7 @@ void ConvertDate(Conversion& run) {
   s.FieldText.Append(s.CurText);
   s.FieldText.Append(look);
 
-  WriteQifLine(run, "D", s.FieldText);
+  WriteQifLine(run.out, run.state.Form, "D", s.FieldText);
 }
 
 }  // namespace ledgrix

@@ -30,7 +30,7 @@ void ConvertAmount(Conversion& run) {
     Advance(run, 1, 4);
   }
   s.TxnAmount = s.FieldText;
-  WriteQifLine(run, "T", s.FieldText);
+  WriteQifLine(run.out, run.state.Form, "T", s.FieldText);
   s.FieldText.Clear();
 }
 

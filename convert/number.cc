@@ -11,9 +11,9 @@ void ConvertNumber(Conversion& run) {
     Advance(run, 1, 2);
   } else {
     ReadField(run);
-    if (!s.FieldText.empty()) WriteQifLine(run, "N", s.FieldText);
+    if (!s.FieldText.empty()) WriteQifLine(run.out, run.state.Form, "N", s.FieldText);
   }
-  WriteQifLine(run, "C*", "");
+  WriteQifLine(run.out, run.state.Form, "C*", "");
 }
 
 }  // namespace ledgrix

@@ -23,7 +23,7 @@ void TakeRestOfLine(Conversion& run) {
 void WriteRestOfLine(Conversion& run, std::string_view code, int drop) {
   ConversionState& s = run.state;
   s.FieldText = Substring(s.TailText, 1, s.TailText.size() - drop);
-  WriteQifLine(run, code, s.FieldText);
+  WriteQifLine(run.out, run.state.Form, code, s.FieldText);
 }
 
 // Line mode: holds `code` and RecordLine from `start` on, less its last character, as the

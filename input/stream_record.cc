@@ -70,7 +70,7 @@ void HandleTransactionLines(Conversion& run) {
     }
   } while (!s.TxnDone);
   MarkTransactionCompleted(s);
-  WriteQifLine(run, "^", "");
+  WriteQifLine(run.out, run.state.Form, "^", "");
   ++s.BatchCount;
   ReportProgress(run);
 }

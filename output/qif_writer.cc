@@ -132,7 +132,7 @@ void FlushTransaction(Conversion& run) {
   s.HeldAddress.Clear();
   s.HeldMemo.Clear();
   s.HeldLinesFull = false;
-  if (!s.HeldPayee.empty()) WriteQifLine(run, "^", "");
+  if (!s.HeldPayee.empty()) WriteQifLine(run.out, run.state.Form, "^", "");
   s.HeldPayee.Clear();
   s.InTxn = false;
   s.CategoryWritten = false;

@@ -18,20 +18,22 @@ inline std::string_view WithoutTrailingSpaces(std::string_view amount) {
   return amount.substr(0, end == std::string_view::npos ? 0 : end + 1);
 }
 
-/// Writes the line `code` + `text` and 13 10 to OutFile. The line is cut to 255 bytes,
-/// except a T line, which carries the whole amount (up to 256 bytes), and with
-/// FullCategories an L or S line, which carries the whole name. With ImportReady the T and $
-/// lines lose their trailing spaces.
-inline void WriteQifLine(Conversion& run, std::string_view code, std::string_view text) {
-  // The join of code and text keeps its first 255 bytes; the T line keeps the whole amount,
-  // and with whole category names the L and S lines keep the whole name.
-  bool whole = code == "T" || (run.state.FullCategories && (code == "L" || code == "S"));
+/// Writes the line `code` + `text` and 13 10 to `out`. The line is cut to 255 bytes, except a
+/// T line, which carries the whole amount (up to 256 bytes), and with whole names an L or S
+/// line, which carries the whole name. With trimmed amounts the T and $ lines lose their
+/// trailing spaces. Every code is one byte but C*; the test on that byte is all a line pays
+/// for these rules.
+inline void WriteQifLine(OutputChannel& out, QifForm form, std::string_view code,
+                         std::string_view text) {
+  char kind = code.size() == 1 ? code[0] : 0;
+  bool whole = kind == 'T' || (form.whole_names && (kind == 'L' || kind == 'S'));
   if (!whole) text = text.substr(0, Text::kMax - code.size());
-  if (run.state.ImportReady && (code == "T" || code == "$")) text = WithoutTrailingSpaces(text);
-  PutQifLine(run.out, code, text);
+  if (form.trimmed_amounts && (kind == 'T' || kind == '$')) text = WithoutTrailingSpaces(text);
+  PutQifLine(out, code, text);
 }
-inline void WriteQifLine(Conversion& run, std::string_view code, const Text& text) {
-  WriteQifLine(run, code, text.view());
+inline void WriteQifLine(OutputChannel& out, QifForm form, std::string_view code,
+                         const Text& text) {
+  WriteQifLine(out, form, code, text.view());
 }
 
 /// With ImportReady: the account block (when an account is named) and the !Type: line that

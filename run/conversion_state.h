@@ -39,6 +39,12 @@ class HeldLines {
   std::vector<uint32_t> ends_;
 };
 
+/// The options that shape QIF lines beyond the cut at 255 bytes, fixed before the first record.
+struct QifForm {
+  bool whole_names = false;      ///< FullCategories: L and S lines carry the whole name
+  bool trimmed_amounts = false;  ///< ImportReady: T and $ lines lose their trailing spaces
+};
+
 /// Every field that more than one step of the conversion reads or writes. All start zero,
 /// empty or false. Counters that are shown or compared are 64-bit so that no total wraps.
 struct ConversionState {
@@ -87,6 +93,7 @@ struct ConversionState {
   /// L and S lines carry the whole name, like the T line its amount.
   bool FullCategories = false;
   bool ImportReady = false;  ///< four-digit years, amounts without trailing spaces
+  QifForm Form;              ///< the two options above as the QIF writer takes them
 
   // Counters of the run.
   int64_t ProgressMark = 0;   ///< the count the next progress line shows; at the end the total

@@ -230,7 +230,7 @@ TEST(FullCategories, LineLengthRule) {
   };
   for (const Case& c : cases) {
     MemoryConversion m("", {.full_categories = true});
-    WriteQifLine(m.run(), c.code, Text(text));
+    WriteQifLine(m.run().out, m.run().state.Form, c.code, Text(text));
     EXPECT_TRUE(SameBytes(c.line + "\r\n", m.FlushedOut())) << c.shows;
   }
 }

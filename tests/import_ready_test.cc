@@ -100,10 +100,10 @@ TEST(ImportReady, AmountLinesWithoutTrailingSpaces) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shows);
     MemoryConversion ready("", ImportReady(false));
-    WriteQifLine(ready.run(), c.code, Text(c.text));
+    WriteQifLine(ready.run().out, ready.run().state.Form, c.code, Text(c.text));
     EXPECT_TRUE(SameBytes(Lines({c.import_ready}), ready.FlushedOut()));
     MemoryConversion plain("", {.line_mode = false});
-    WriteQifLine(plain.run(), c.code, Text(c.text));
+    WriteQifLine(plain.run().out, plain.run().state.Form, c.code, Text(c.text));
     EXPECT_TRUE(SameBytes(Lines({c.plain}), plain.FlushedOut()));
   }
 }

@@ -163,7 +163,8 @@ TEST(OutputChannel, WritersPassTheFailureOn) {
     std::function<void(Conversion&)> step;
   };
   const std::vector<Case> cases = {
-      {"a QIF line", [](Conversion& run) { WriteQifLine(run, "D", Text("12/31/93")); }},
+      {"a QIF line",
+       [](Conversion& run) { WriteQifLine(run.out, run.state.Form, "D", Text("12/31/93")); }},
       {"a log line", [](Conversion& run) { LogLine(run, Text("unexpected end of transaction")); }},
   };
   for (const Case& c : cases) {
