@@ -89,12 +89,10 @@ bool InputCursor::Fill() {
 
 namespace {
 
-// The first 13 or 26 in [from, to), or `to`: where a line read stops.
+// The first 13 or 26 in [from, to), or `to`: where a line read stops. One scan for both.
 const unsigned char* FindLineStop(const unsigned char* from, const unsigned char* to) {
-  const void* cr = std::memchr(from, kCarriageReturn, static_cast<size_t>(to - from));
-  const unsigned char* stop = cr ? static_cast<const unsigned char*>(cr) : to;
-  const void* mark = std::memchr(from, kEndMark, static_cast<size_t>(stop - from));
-  return mark ? static_cast<const unsigned char*>(mark) : stop;
+  return from +
+         FindEitherInLongRun(from, static_cast<size_t>(to - from), kCarriageReturn, kEndMark);
 }
 
 // True when a byte of [from, to) is other than 26, 13 and 10.

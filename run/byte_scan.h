@@ -36,6 +36,32 @@ inline size_t FindEither(const unsigned char* bytes, size_t size, unsigned char 
   return size;
 }
 
+/// FindEither for runs that are long as a rule, such as the rest of a line: sixteen bytes a
+/// round where the compiler has vectors of them, then FindEither for the rest.
+inline size_t FindEitherInLongRun(const unsigned char* bytes, size_t size, unsigned char a,
+                                  unsigned char b) {
+  size_t at = 0;
+#if defined(__GNUC__)
+  // Each byte of `hit` is all ones where the byte is a or b.
+  typedef unsigned char Bytes16 __attribute__((vector_size(16)));
+  for (; at + 16 <= size; at += 16) {
+    Bytes16 v;
+    std::memcpy(&v, bytes + at, 16);
+    Bytes16 hit = (Bytes16)((v == a) | (v == b));
+    uint64_t low, high;
+    std::memcpy(&low, &hit, 8);
+    std::memcpy(&high, reinterpret_cast<const unsigned char*>(&hit) + 8, 8);
+    if ((low | high) == 0) continue;
+    if constexpr (std::endian::native == std::endian::little) {
+      if (low != 0) return at + static_cast<size_t>(std::countr_zero(low)) / 8;
+      return at + 8 + static_cast<size_t>(std::countr_zero(high)) / 8;
+    }
+    break;  // FindEither finds it among these 16 bytes
+  }
+#endif
+  return at + FindEither(bytes + at, size - at, a, b);
+}
+
 inline size_t FindEither(const char* bytes, size_t size, unsigned char a, unsigned char b) {
   return FindEither(reinterpret_cast<const unsigned char*>(bytes), size, a, b);
 }
