@@ -29,12 +29,31 @@ void AdjustName(Conversion& run, Text& name) {
   }
 }
 
+// The name into FieldText: from the character the cursor stands on up to the next quote, or
+// to where the line or the data runs out. In stream mode, where the name lies whole in the
+// input buffer behind the byte read last, it is copied from there in one piece.
+void ReadName(Conversion& run) {
+  ConversionState& s = run.state;
+  if (!s.LineMode && !s.CurText.empty()) {
+    unsigned char stop = 0;
+    std::string_view name = run.in.TakeRunFromLastByte(s.CurText.Byte(), kQuote, kQuote, stop);
+    if (!name.empty()) {
+      s.FieldText.Assign(name);
+      s.CurChar = stop;
+      s.CurText.SetChar(stop);
+      return;
+    }
+  }
+  s.FieldText.Clear();
+  s.FieldText.Append(s.CurText);
+  StepUntil(run, s.FieldText, kQuote, kQuote);
+}
+
 }  // namespace
 
 void ConvertCategory(Conversion& run) {
   ConversionState& s = run.state;
-  ReadField(run);
-  s.SplitAmount = s.FieldText;
+  s.SplitAmount.Assign(ReadField(run));
   if (s.LineMode) {
     StepLine(run, 1);
   } else {
@@ -45,33 +64,29 @@ void ConvertCategory(Conversion& run) {
     StepSource(run, 3);
   }
 
-  // The name: from the character the cursor stands on up to the next quote, or to where the
-  // line or the data runs out.
-  s.FieldText.Clear();
-  s.FieldText.Append(s.CurText);
-  StepUntil(run, s.FieldText, kQuote, kQuote);
+  ReadName(run);
 
   if (!(s.InSplits && s.BypassSplits)) AdjustName(run, s.FieldText);
 
   Advance(run, 2, 4);
   if (!s.LineMode) {
     // The flag character E marks an expense: its amount is negative.
-    if (s.CurChar == 'E') s.SplitAmount = JoinText(Text("-"), s.SplitAmount);
+    if (s.CurChar == 'E') s.SplitAmount.Prepend('-');
     run.in.SkipLine();
   }
 
   if (!s.InSplits) {
-    WriteQifLine(run.out, run.state.Form, "L", s.FieldText);
+    WriteQifLine(run.out, s.Form, "L", s.FieldText);
     ++s.CategoryLines;
     s.CategoryWritten = true;
   } else {
     s.CategoryWritten = false;
   }
-  if (!(s.TxnAmount == s.SplitAmount)) s.InSplits = true;
+  if (s.TxnAmount.view() != s.SplitAmount.view()) s.InSplits = true;
   if (s.InSplits && !s.BypassSplits) {
-    WriteQifLine(run.out, run.state.Form, "S", s.FieldText);
+    WriteQifLine(run.out, s.Form, "S", s.FieldText);
     ++s.SplitLines;
-    WriteQifLine(run.out, run.state.Form, "$", s.SplitAmount);
+    WriteQifLine(run.out, s.Form, "$", s.SplitAmount);
   }
   if (s.InSplits && s.BypassSplits) {
     if (s.CategoryWritten) {

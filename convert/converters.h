@@ -13,9 +13,10 @@ void ConvertHeader(Conversion& run);
 /// The D line from month/day/four-digit year, read by fixed steps.
 void ConvertDate(Conversion& run);
 
-/// Collects an unquoted field from CurText on into FieldText, up to a space (kept) or a
-/// comma (dropped); also stops where the data or the line runs out.
-void ReadField(Conversion& run);
+/// An unquoted field from CurText on, up to a space (kept) or a comma (dropped); also stops
+/// where the data or the line runs out. A view of RecordLine where the field lies whole in
+/// it, otherwise of FieldText; either way it lasts until the next step of the cursor.
+std::string_view ReadField(Conversion& run);
 
 /// The T line from the two amount columns; sets TxnAmount.
 void ConvertAmount(Conversion& run);

@@ -10,8 +10,8 @@ void ConvertNumber(Conversion& run) {
   if (s.CurText.Is(kQuote)) {
     Advance(run, 1, 2);
   } else {
-    ReadField(run);
-    if (!s.FieldText.empty()) WriteQifLine(run.out, run.state.Form, "N", s.FieldText);
+    std::string_view number = ReadField(run);
+    if (!number.empty()) WriteQifLine(run.out, s.Form, "N", number);
   }
   WriteQifLine(run.out, run.state.Form, "C*", "");
 }

@@ -22,8 +22,8 @@ void TakeRestOfLine(Conversion& run) {
 // Stream mode: writes `code` and TailText less its last `drop` characters.
 void WriteRestOfLine(Conversion& run, std::string_view code, int drop) {
   ConversionState& s = run.state;
-  s.FieldText = Substring(s.TailText, 1, s.TailText.size() - drop);
-  WriteQifLine(run.out, run.state.Form, code, s.FieldText);
+  WriteQifLine(run.out, s.Form, code,
+               SubstringView(s.TailText.view(), 1, s.TailText.size() - drop));
 }
 
 // Line mode: holds `code` and RecordLine from `start` on, less its last character, as the

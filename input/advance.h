@@ -36,32 +36,51 @@ inline void Advance(Conversion& run, int k, int n) {
   }
 }
 
+/// Line mode: the steps of StepUntil (below) without the field: CurText and LinePos move as
+/// there. Returns the 0-based index in RecordLine where the bytes taken end; they begin at
+/// LinePos - 1 as it was (LinePos at least 1, as the dispatcher leaves it).
+inline size_t StepUntilInLine(ConversionState& s, unsigned char stop_a, unsigned char stop_b) {
+  std::string_view line = s.RecordLine;
+  int length = static_cast<int>(line.size());
+  int from = s.LinePos;
+  int p = from;
+  if (from <= length)
+    p += static_cast<int>(FindEither(line.data() + from - 1, length - from + 1, stop_a, stop_b));
+  if (p <= length) {
+    s.CurText.SetChar(static_cast<unsigned char>(line[p - 1]));
+    s.LinePos = p + 1;
+    return static_cast<size_t>(p - 1);
+  }
+  // The step that ran off the line: one place beyond its end.
+  s.CurText.Clear();
+  s.LinePos = (from > length ? from : length + 1) + 1;
+  return static_cast<size_t>(from > length ? from - 1 : length);
+}
+
 /// Repeats Advance(0, 1) until CurText is `stop_a` or `stop_b` or the step ran off the end,
 /// appending every character taken before that to `field`. The stop itself is not appended.
 /// The run is found in one scan, of RecordLine or of the input buffer, with the same result
-/// as the single steps. In line mode LinePos is at least 1, as the dispatcher leaves it.
+/// as the single steps.
 inline void StepUntil(Conversion& run, Text& field, unsigned char stop_a, unsigned char stop_b) {
   ConversionState& s = run.state;
   if (s.LineMode) {
-    std::string_view line = s.RecordLine;
-    int length = static_cast<int>(line.size());
-    int from = s.LinePos;
-    int p = from;
-    if (from <= length)
-      p += static_cast<int>(FindEither(line.data() + from - 1, length - from + 1, stop_a, stop_b));
-    if (p > from) field.Append(line.substr(from - 1, p - from));
-    if (p <= length) {
-      s.CurText.SetChar(static_cast<unsigned char>(line[p - 1]));
-      s.LinePos = p + 1;
-    } else {
-      // The step that ran off the line: one place beyond its end.
-      s.CurText.Clear();
-      s.LinePos = (from > length ? from : length + 1) + 1;
-    }
+    size_t from = static_cast<size_t>(s.LinePos - 1);
+    size_t end = StepUntilInLine(s, stop_a, stop_b);
+    if (end > from) field.Append(s.RecordLine.substr(from, end - from));
     return;
   }
   s.CurChar = run.in.ReadUntil(stop_a, stop_b, field);
   s.CurText.SetChar(s.CurChar);
+}
+
+/// Line mode: true when CurText is none or the byte of RecordLine right before LinePos, as
+/// a step leaves it; false where a converter put another character in its place (a space
+/// read as "0"). A field that begins at CurText then lies whole in RecordLine.
+inline bool CurTextLiesInLine(const ConversionState& s) {
+  if (s.CurText.empty()) return true;
+  size_t at = static_cast<size_t>(s.LinePos) - 2;
+  return s.LinePos >= 2 && at < s.RecordLine.size() &&
+         static_cast<unsigned char>(s.RecordLine[at]) == s.CurText.Byte();
 }
 
 }  // namespace ledgrix

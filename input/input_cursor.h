@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "channel/channel.h"
+#include "run/byte_scan.h"
 #include "run/text.h"
 
 namespace ledgrix {
@@ -44,15 +45,31 @@ class InputCursor {
         stop = kEndMark;
         return count;
       }
-      while (pos_ != end_ && data_[pos_] == repeated) {
-        ++pos_;
-        ++count;
-      }
+      size_t from = pos_;
+      pos_ += CountRepeated(data_ + pos_, end_ - pos_, repeated);
+      count += static_cast<int64_t>(pos_ - from);
       if (pos_ != end_) {
         stop = data_[pos_++];
         return count;
       }
     }
+  }
+
+  /// The byte read last, `last`, and the bytes after it up to the next `stop_a` or `stop_b`,
+  /// as a view of the buffer: where all of them and the stop lie in the current segment and
+  /// they are fewer than 255 (room for one byte more in a text). The cursor then moves past
+  /// the stop, which goes to `stop`; the view, and the stop right behind it, last until the
+  /// next read. Otherwise an empty view, nothing moves, and ReadUntil is the way on.
+  std::string_view TakeRunFromLastByte(unsigned char last, unsigned char stop_a,
+                                       unsigned char stop_b, unsigned char& stop) {
+    if (pos_ == 0 || data_ == kAddedLineEnd || data_[pos_ - 1] != last) return {};
+    size_t most = end_ - pos_ < Text::kMax - 1 ? end_ - pos_ : Text::kMax - 1;
+    size_t run = FindEither(data_ + pos_, most, stop_a, stop_b);
+    if (run == most) return {};
+    std::string_view taken(reinterpret_cast<const char*>(data_ + pos_ - 1), run + 1);
+    pos_ += run;
+    stop = data_[pos_++];
+    return taken;
   }
 
   /// The bytes up to, not including, the next 13 or 26, at most 255; moves past them only.

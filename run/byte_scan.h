@@ -62,6 +62,24 @@ inline size_t FindEitherInLongRun(const unsigned char* bytes, size_t size, unsig
   return at + FindEither(bytes + at, size - at, a, b);
 }
 
+/// How many of the bytes [bytes, bytes + size) from the first on are `repeated`: a stream
+/// line's indent of a dozen spaces is passed in two words.
+inline size_t CountRepeated(const unsigned char* bytes, size_t size, unsigned char repeated) {
+  size_t at = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    const uint64_t all = 0x0101010101010101 * repeated;
+    for (; at + 8 <= size; at += 8) {
+      uint64_t word;
+      std::memcpy(&word, bytes + at, 8);
+      // The lowest byte that differs is the lowest nonzero byte of word ^ all.
+      uint64_t differs = word ^ all;
+      if (differs != 0) return at + static_cast<size_t>(std::countr_zero(differs)) / 8;
+    }
+  }
+  while (at < size && bytes[at] == repeated) ++at;
+  return at;
+}
+
 inline size_t FindEither(const char* bytes, size_t size, unsigned char a, unsigned char b) {
   return FindEither(reinterpret_cast<const unsigned char*>(bytes), size, a, b);
 }

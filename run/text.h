@@ -76,6 +76,14 @@ class Text {
   void Append(CharText c) {
     if (!c.empty()) Append(c.Byte());
   }
+  /// Puts `c` in front, keeping the first 255 bytes: JoinText(Text::Char(c), *this) in
+  /// place.
+  void Prepend(unsigned char c) {
+    int kept = size_ < kMax ? size_ : kMax - 1;
+    std::memmove(bytes_ + 1, bytes_, static_cast<size_t>(kept));
+    bytes_[0] = c;
+    size_ = static_cast<uint8_t>(kept + 1);
+  }
   /// Puts `c` in place of the byte at index `i` (0-based, below size()).
   void Replace(int i, unsigned char c) { bytes_[i] = c; }
   /// Keeps the first `n` bytes (n between 0 and size()).

@@ -9,14 +9,15 @@
 namespace ledgrix::testing {
 namespace {
 
-// CurText on entry, then `follows`: in line mode RecordLine is `follows` with LinePos 1; in
-// stream mode the input is `follows`. Each `follows` ends in the character Z, which no
-// terminated field reaches.
+// CurText on entry, then `follows`: in line mode RecordLine is `follows` with LinePos 1, or
+// the entry and `follows` with LinePos 2 (the entry as the byte the last step took, the field
+// a view of the line); in stream mode the input is `follows`. Each `follows` ends in the character
+// Z, which no terminated field reaches.
 struct FieldCase {
   const char* name;
   std::string entry;
   std::string follows;
-  std::string field;     // FieldText afterwards
+  std::string field;     // the field read
   std::string cur_text;  // CurText afterwards: the terminator
 };
 
@@ -36,28 +37,75 @@ const std::vector<FieldCase>& FieldTable() {
 
 TEST(ReadFieldLineMode, FieldTable) {
   for (const FieldCase& c : FieldTable()) {
-    SCOPED_TRACE(c.name);
-    MemoryConversion conv("", {.line_mode = true});
-    conv.SetLine(c.follows, 1);
-    conv.state().CurText = CharText(c.entry);
-    ReadField(conv.run());
-    EXPECT_EQ(std::string(conv.state().FieldText.view()), c.field);
-    EXPECT_EQ(std::string(conv.state().CurText.view()), c.cur_text);
-    // LinePos is right behind the terminator, which is the character before Z.
-    EXPECT_EQ(conv.state().LinePos, static_cast<int>(c.follows.size()));
+    for (bool entry_in_line : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (entry_in_line ? ", entry in the line" : ""));
+      MemoryConversion conv("", {.line_mode = true});
+      std::string line = entry_in_line ? c.entry + c.follows : c.follows;
+      int start = entry_in_line ? 1 + static_cast<int>(c.entry.size()) : 1;
+      conv.SetLine(line, start);
+      conv.state().CurText = CharText(c.entry);
+      std::string_view field = ReadField(conv.run());
+      EXPECT_EQ(std::string(field), c.field);
+      EXPECT_EQ(std::string(conv.state().CurText.view()), c.cur_text);
+      // LinePos is right behind the terminator, which is the character before Z.
+      EXPECT_EQ(conv.state().LinePos, static_cast<int>(line.size()));
+    }
   }
 }
 
+// A CurText that is not the line's byte before LinePos (a space the header step read as "0")
+// is the field's first character all the same.
+TEST(ReadFieldLineMode, CurTextOtherThanTheLinesByte) {
+  MemoryConversion conv("", {.line_mode = true});
+  conv.SetLine(" 12,Z", 2);
+  conv.state().CurText = CharText("0");
+  EXPECT_EQ(std::string(ReadField(conv.run())), "012");
+  EXPECT_EQ(conv.state().LinePos, 5);
+}
+
+// With the entry read from the input itself, as the steps leave it, the field is a view of
+// the input buffer: the same field all the same.
 TEST(ReadFieldStreamMode, FieldTable) {
   for (const FieldCase& c : FieldTable()) {
-    SCOPED_TRACE(c.name);
-    MemoryConversion conv(c.follows, {.line_mode = false});
-    conv.state().CurText = CharText(c.entry);
-    ReadField(conv.run());
-    EXPECT_EQ(std::string(conv.state().FieldText.view()), c.field);
-    EXPECT_EQ(std::string(conv.state().CurText.view()), c.cur_text);
-    EXPECT_EQ(conv.state().CurChar, static_cast<unsigned char>(c.cur_text[0]));
-    EXPECT_EQ(conv.run().in.ReadSourceChar(), 'Z');
+    for (bool entry_read : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (entry_read ? ", entry read from the input" : ""));
+      MemoryConversion conv(entry_read ? c.entry + c.follows : c.follows, {.line_mode = false});
+      if (entry_read && !c.entry.empty()) conv.run().in.ReadSourceChar();
+      conv.state().CurText = CharText(c.entry);
+      std::string_view field = ReadField(conv.run());
+      EXPECT_EQ(std::string(field), c.field);
+      EXPECT_EQ(std::string(conv.state().CurText.view()), c.cur_text);
+      EXPECT_EQ(conv.state().CurChar, static_cast<unsigned char>(c.cur_text[0]));
+      EXPECT_EQ(conv.run().in.ReadSourceChar(), 'Z');
+    }
+  }
+}
+
+// Whether the field lies whole in the input buffer or reaches beyond it (the buffer as small
+// as one byte), and whether it is shorter or longer than a text holds, the field is the same.
+TEST(ReadFieldStreamMode, SameFieldWhereverTheBufferEnds) {
+  struct Case {
+    std::string input, field;
+  };
+  const std::vector<Case> cases = {
+      {"12.50 Z", "12.50 "},
+      {"12.50,Z", "12.50"},
+      {"1" + std::string(253, '2') + " Z", "1" + std::string(253, '2') + " "},
+      {"1" + std::string(254, '2') + " Z", "1" + std::string(254, '2')},
+      {"1" + std::string(300, '2') + ",Z", "1" + std::string(254, '2')},
+  };
+  for (const Case& c : cases) {
+    for (size_t buffer : {size_t{1}, size_t{3}, size_t{8}, size_t{1} << 16}) {
+      SCOPED_TRACE(Escape(c.field.substr(0, 8)) + ", buffer " + std::to_string(buffer));
+      MemorySource source(c.input);
+      MemorySink out, log, screen;
+      Conversion run(&source, &out, &log, &screen, buffer);
+      SetUpConversion(run, {.line_mode = false}, RunOptions{}, nullptr);
+      run.state.CurChar = run.in.ReadSourceChar();
+      run.state.CurText.SetChar(run.state.CurChar);
+      EXPECT_EQ(Escape(ReadField(run)), Escape(c.field));
+      EXPECT_EQ(run.in.ReadSourceChar(), 'Z');
+    }
   }
 }
 
@@ -65,8 +113,8 @@ TEST(ReadFieldLineMode, FillsAll255Characters) {
   MemoryConversion conv("", {.line_mode = true});
   conv.SetLine(std::string(254, '2') + ",", 1);
   conv.state().CurText = CharText("1");
-  ReadField(conv.run());
-  EXPECT_EQ(std::string(conv.state().FieldText.view()), "1" + std::string(254, '2'));
+  std::string_view field = ReadField(conv.run());
+  EXPECT_EQ(std::string(field), "1" + std::string(254, '2'));
   EXPECT_EQ(std::string(conv.state().CurText.view()), ",");
   EXPECT_EQ(conv.state().LinePos, 256);
 }
@@ -74,8 +122,8 @@ TEST(ReadFieldLineMode, FillsAll255Characters) {
 TEST(ReadFieldStreamMode, KeepsTheFirst255AndReadsToTheTerminator) {
   MemoryConversion conv(std::string(300, '2') + ",Z", {.line_mode = false});
   conv.state().CurText = CharText("1");
-  ReadField(conv.run());
-  EXPECT_EQ(std::string(conv.state().FieldText.view()), "1" + std::string(254, '2'));
+  std::string_view field = ReadField(conv.run());
+  EXPECT_EQ(std::string(field), "1" + std::string(254, '2'));
   EXPECT_EQ(std::string(conv.state().CurText.view()), ",");
   EXPECT_EQ(conv.run().in.ReadSourceChar(), 'Z');
 }
@@ -83,8 +131,8 @@ TEST(ReadFieldStreamMode, KeepsTheFirst255AndReadsToTheTerminator) {
 TEST(ReadFieldStreamMode, LineEndBytesAreOrdinary) {
   MemoryConversion conv("2\r\n3,Z", {.line_mode = false});
   conv.state().CurText = CharText("1");
-  ReadField(conv.run());
-  EXPECT_EQ(std::string(conv.state().FieldText.view()), "12\r\n3");
+  std::string_view field = ReadField(conv.run());
+  EXPECT_EQ(std::string(field), "12\r\n3");
   EXPECT_EQ(conv.run().in.ReadSourceChar(), 'Z');
 }
 
@@ -117,8 +165,8 @@ TEST(ReadField, StopsWhereTheLineOrTheDataEnds) {
     MemoryConversion conv(c.line_mode ? "" : c.follows, {.line_mode = c.line_mode});
     if (c.line_mode) conv.SetLine(c.follows, 1);
     conv.state().CurText = CharText(c.entry);
-    ReadField(conv.run());
-    EXPECT_EQ(Escape(conv.state().FieldText.view()), Escape(c.field));
+    std::string_view field = ReadField(conv.run());
+    EXPECT_EQ(Escape(field), Escape(c.field));
   }
 }
 

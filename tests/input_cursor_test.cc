@@ -287,6 +287,55 @@ TEST(InputCursor, LfOnlyFilesGiveCharacterReadsAndFieldScansTheirLineEnds) {
   }
 }
 
+// A run taken as a view is the byte read last and the bytes up to the stop, or nothing at
+// all: then the cursor stands where it stood, and ReadUntil reads the same run.
+TEST(InputCursor, RunFromTheLastByteIsTheRunOfCharacterReadsOrNothing) {
+  struct Case {
+    const char* shows;
+    std::string input;  // its first byte is read before the run
+    std::string run;    // the run with that byte, where it is taken
+    unsigned char stop;
+  };
+  const std::vector<Case> cases = {
+      {"up to a comma", "12.50,Z", "12.50", ','},
+      {"up to a space", "12.50 Z", "12.50", ' '},
+      {"the stop right behind the byte read", "1,Z", "1", ','},
+      {"no stop before the data ends", "12.50", "", 0},
+      {"254 bytes with the one read", Repeat(254, '7') + ",Z", Repeat(254, '7'), ','},
+      {"255 bytes are more than a view takes", Repeat(255, '7') + ",Z", "", 0},
+      {"in an LF-only file, across its line end", "T\n1\n2,Z", "", 0},
+  };
+  for (const Case& c : cases) {
+    for (size_t size : kBufferSizes) {
+      SCOPED_TRACE(std::string(c.shows) + ", buffer " + std::to_string(size));
+      MemorySource source(c.input);
+      InputCursor in(&source, size);
+      unsigned char last = in.ReadSourceChar();
+      unsigned char stop = 0;
+      std::string run(in.TakeRunFromLastByte(last, ',', ' ', stop));
+      bool whole_in_buffer = c.input.size() <= size;
+      EXPECT_EQ(Escape(run), whole_in_buffer ? Escape(c.run) : Escape(run.empty() ? "" : c.run));
+      if (!run.empty()) {
+        EXPECT_EQ(stop, c.stop);
+        EXPECT_EQ(in.ReadSourceChar(), 'Z');
+        continue;
+      }
+      // Nothing moved: the cursor stands behind the byte read, as a cursor that read one.
+      MemorySource again(c.input);
+      InputCursor one_read(&again, size);
+      one_read.ReadSourceChar();
+      EXPECT_EQ(in.ReadSourceChar(), one_read.ReadSourceChar());
+    }
+  }
+  // A byte read last other than `last` (a space taken as "0") is never the start of a run.
+  MemorySource source(" 1,Z");
+  InputCursor in(&source);
+  in.ReadSourceChar();
+  unsigned char stop = 0;
+  EXPECT_TRUE(in.TakeRunFromLastByte('0', ',', ' ', stop).empty());
+  EXPECT_EQ(in.ReadSourceChar(), '1');
+}
+
 TEST(InputCursor, BytesPassedCountsTheFilesOwnBytes) {
   struct Case {
     const char* shows;

@@ -123,6 +123,27 @@ TEST(Text, JoinTextTable) {
   }
 }
 
+// Prepend is the join of one character and the text, in place: the last byte of a full text
+// is lost.
+TEST(Text, PrependTable) {
+  struct Case {
+    const char* shows;
+    std::string text, expected;
+  };
+  const std::vector<Case> cases = {
+      {"empty", "", "-"},
+      {"an amount", "12.50 ", "-12.50 "},
+      {"254 bytes fill the text", Repeat(254, '9'), "-" + Repeat(254, '9')},
+      {"255 bytes lose the last", Repeat(254, '9') + "x", "-" + Repeat(254, '9')},
+  };
+  for (const Case& c : cases) {
+    Text text(c.text);
+    text.Prepend('-');
+    EXPECT_EQ(Escape(Bytes(text)), Escape(c.expected)) << c.shows;
+    EXPECT_EQ(Escape(Bytes(text)), Escape(Bytes(JoinText(Text("-"), Text(c.text))))) << c.shows;
+  }
+}
+
 TEST(Text, DeleteTextTable) {
   const std::string full = "a" + Repeat(253, 'b') + "z";  // 255 characters
   struct Case {
