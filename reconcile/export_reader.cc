@@ -147,45 +147,70 @@ bool CutInsideFields(std::string_view s, size_t close, uint64_t length) {
   return last > kConvertedLength;
 }
 
-// True when the line holds anything but spaces after its key.
-bool FieldsAfterKey(std::string_view s, uint64_t length, size_t key_end) {
-  if (length > s.size()) return true;
-  for (size_t at = key_end; at < s.size(); ++at) {
-    if (s[at] != ' ') return true;
+// True when a line holds anything but spaces after its key; `after_key` and `stop` are in the
+// line, `length` is its length. Bytes past the kept ones are not known: they count as fields.
+bool FieldsAfterKey(const unsigned char* after_key, const unsigned char* stop, uint64_t length) {
+  if (length > kKeptBytes) return true;
+  for (const unsigned char* at = after_key; at < stop; ++at) {
+    if (*at != ' ') return true;
   }
   return false;
+}
+
+// The first kKeptBytes bytes of the line from `start` to `stop`.
+std::string_view Kept(const unsigned char* start, const unsigned char* stop) {
+  size_t length = static_cast<size_t>(stop - start);
+  return std::string_view(reinterpret_cast<const char*>(start),
+                          length < kKeptBytes ? length : kKeptBytes);
 }
 
 }  // namespace
 
 bool ExportReader::NextDatedLine() {
-  while (lines_.Next()) {
-    std::string_view s = lines_.kept();
-    // Most lines of the stream layout begin with a space or are empty.
-    if (s.empty() || s[0] != '"') continue;
-    // A line that begins with the key of the transaction being read reads the same up to it,
-    // so it has its quoted date too; most lines of the line layout are such split lines.
-    repeats_key_ =
-        key_size_ > 0 && s.size() >= key_size_ && std::memcmp(key_, s.data(), key_size_) == 0;
-    if (repeats_key_) {
-      close_ = key_close_;
-      return true;
+  for (;;) {
+    const unsigned char* end = blocks_.end();
+    for (const unsigned char* at = at_; at < end;) {
+      ++number_;
+      // Most lines of the stream layout begin with a space or are empty.
+      if (*at == '"') {
+        // A line that begins with the key of the transaction being read reads the same up to
+        // it, so it has its quoted date too; most lines of the line layout are such split
+        // lines. The key holds no line end, so a line that matches it is as long as it.
+        repeats_key_ = key_size_ > 0 && std::memcmp(key_, at, key_size_) == 0;
+        if (repeats_key_) {
+          at_ = at;
+          close_ = key_close_;
+          return true;
+        }
+        const unsigned char* stop = blocks_.FindLineEnd(at);
+        if (BeginsWithQuotedDate(Kept(at, stop), close_)) {
+          at_ = at;
+          stop_ = stop;
+          return true;
+        }
+        at = LineBlocks::PastLineEnd(stop);
+      } else {
+        at = LineBlocks::PastLineEnd(blocks_.FindLineEnd(at));
+      }
     }
-    if (BeginsWithQuotedDate(s, close_)) return true;
+    if (!blocks_.Next()) {
+      at_ = blocks_.end();
+      return false;
+    }
+    at_ = blocks_.begin();
   }
-  return false;
 }
 
 void ExportReader::ReadFirstLine(ExportTransaction& transaction) {
-  std::string_view s = lines_.kept();
-  uint64_t length = lines_.length();
+  std::string_view s = Kept(at_, stop_);
+  uint64_t length = static_cast<uint64_t>(stop_ - at_);
   TransactionLine t;
   ReadFields(s, close_, length == s.size(), false, t);
   key_size_ = t.key_end;
   key_close_ = close_;
   std::memcpy(key_, s.data(), key_size_);
 
-  transaction.line = lines_.number();
+  transaction.line = number_;
   transaction.date_field.Assign(s.substr(0, close_ + 1));
   transaction.date_reads = ReadDate(s.substr(1, close_ - 1), transaction.date);
   transaction.payee_field.Clear();
@@ -197,25 +222,36 @@ void ExportReader::ReadFirstLine(ExportTransaction& transaction) {
   if (transaction.amount_reads) total_.Add(transaction.cents);
   transaction.cut_line = CutInsideFields(s, close_, length) ? transaction.line : 0;
   ++count_;
+  at_ = LineBlocks::PastLineEnd(stop_);
+}
+
+void ExportReader::PassSplitLines(ExportTransaction& transaction) {
+  // The lines that repeat its key and have fields after it. A line that only is the key, as a
+  // stream-layout header line, is a transaction of its own.
+  while (NextDatedLine()) {
+    if (!repeats_key_) {
+      held_ = true;
+      return;
+    }
+    const unsigned char* after_key = at_ + key_size_;
+    stop_ = blocks_.FindLineEnd(after_key);
+    uint64_t length = static_cast<uint64_t>(stop_ - at_);
+    if (!FieldsAfterKey(after_key, stop_, length)) {
+      held_ = true;
+      return;
+    }
+    if (transaction.cut_line == 0 && CutInsideFields(Kept(at_, stop_), close_, length)) {
+      transaction.cut_line = number_;
+    }
+    at_ = LineBlocks::PastLineEnd(stop_);
+  }
 }
 
 bool ExportReader::Next(ExportTransaction& transaction) {
   if (!held_ && !NextDatedLine()) return false;
   held_ = false;
   ReadFirstLine(transaction);
-  // Its split lines follow: the lines that repeat its key and have fields after it. A line
-  // that only is the key, as a stream-layout header line, is a transaction of its own.
-  while (NextDatedLine()) {
-    std::string_view s = lines_.kept();
-    uint64_t length = lines_.length();
-    if (!repeats_key_ || !FieldsAfterKey(s, length, key_size_)) {
-      held_ = true;
-      break;
-    }
-    if (transaction.cut_line == 0 && CutInsideFields(s, close_, length)) {
-      transaction.cut_line = lines_.number();
-    }
-  }
+  PassSplitLines(transaction);
   return true;
 }
 

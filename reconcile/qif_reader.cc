@@ -50,22 +50,40 @@ bool QifReader::ReadAmount(std::string_view text, int64_t& cents) const {
   return ReadCents(text, cents);
 }
 
+bool QifReader::PeekLine(std::string_view& line) {
+  if (at_ == blocks_.end()) {
+    if (!blocks_.Next()) return false;
+    at_ = blocks_.begin();
+  }
+  const unsigned char* stop = blocks_.FindLineEnd(at_);
+  line = std::string_view(reinterpret_cast<const char*>(at_), static_cast<size_t>(stop - at_));
+  return true;
+}
+
 void QifReader::SkipHeader() {
-  if (!lines_.Next()) {
+  std::string_view line;
+  if (!PeekLine(line)) {
     header_missing_ = true;
     return;
   }
-  if (lines_.kept() == "!Account") {
-    while (lines_.Next() && !Begins(lines_.kept(), "^")) {
+  if (line == "!Account") {
+    // The account block, up to and with its ^ line.
+    PassLine(line);
+    while (PeekLine(line)) {
+      PassLine(line);
+      if (Begins(line, "^")) break;
     }
-    if (!lines_.Next()) {
+    if (!PeekLine(line)) {
       header_missing_ = true;
       return;
     }
   }
-  if (Begins(lines_.kept(), "!Type:")) return;
+  if (Begins(line, "!Type:")) {
+    PassLine(line);
+    return;
+  }
+  // The line is left to be read as the first record's.
   header_missing_ = true;
-  held_ = true;
 }
 
 namespace {
@@ -82,24 +100,27 @@ bool FirstOfItsKind(int& lines) {
 
 }  // namespace
 
-void QifReader::TakeLine(QifRecord& record, char code, std::string_view line) {
-  switch (code) {
+const unsigned char* QifReader::TakeLine(QifRecord& record, const unsigned char* start) {
+  const unsigned char* stop = blocks_.FindLineEnd(start);
+  std::string_view line(reinterpret_cast<const char*>(start), static_cast<size_t>(stop - start));
+  // An empty line has its line end as its first byte, which is no QIF field either.
+  switch (*start) {
     case 'D':
       if (FirstOfItsKind(record.d_lines)) {
         record.date_line.Assign(line);
         record.date_reads = ReadDate(line.substr(1), record.date);
       }
-      return;
+      break;
     case 'T':
       if (FirstOfItsKind(record.t_lines)) {
         record.amount_reads = ReadAmount(line.substr(1), record.cents);
         // Shown only when it does not read.
         if (!record.amount_reads) record.amount_line.Assign(line);
       }
-      return;
+      break;
     case 'S':
       ++record.s_lines;
-      return;
+      break;
     case '$': {
       ++record.dollar_lines;
       int64_t cents;
@@ -109,26 +130,27 @@ void QifReader::TakeLine(QifRecord& record, char code, std::string_view line) {
         record.dollars_read = false;
         record.bad_dollar_line.Assign(line);
       }
-      return;
+      break;
     }
     case 'L':
       ++record.l_lines;
       if (line.size() > 1) record.category = true;
-      return;
+      break;
     case 'P':
       if (record.payee_line.empty()) record.payee_line.Assign(line);
-      return;
+      break;
     case 'N':
     case 'C':
     case 'A':
     case 'M':
-      return;
+      break;
     default:
       if (!record.stray) {
         record.stray = true;
         record.stray_line.Assign(line);
       }
   }
+  return LineBlocks::PastLineEnd(stop);
 }
 
 bool QifReader::Next(QifRecord& record) {
@@ -140,21 +162,21 @@ bool QifReader::Next(QifRecord& record) {
   record.Start(count_ + 1);
   bool any = false;
   for (;;) {
-    if (held_) {
-      held_ = false;
-    } else if (!lines_.Next()) {
-      break;
+    const unsigned char* end = blocks_.end();
+    for (const unsigned char* at = at_; at < end;) {
+      any = true;
+      if (*at == '^') {
+        at_ = LineBlocks::PastLineEnd(blocks_.FindLineEnd(at));
+        ++count_;
+        if (record.amount_reads) total_.Add(record.cents);
+        return true;
+      }
+      at = TakeLine(record, at);
     }
-    any = true;
-    std::string_view line = lines_.kept();
-    char code = line.empty() ? '\0' : line[0];
-    if (code == '^') {
-      ++count_;
-      if (record.amount_reads) total_.Add(record.cents);
-      return true;
-    }
-    TakeLine(record, code, line);
+    if (!blocks_.Next()) break;
+    at_ = blocks_.begin();
   }
+  at_ = blocks_.end();
   ended_ = true;
   record.unclosed = any;
   return any;

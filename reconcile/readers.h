@@ -44,6 +44,79 @@ bool ReadDate(std::string_view text, Date& date);
 /// one.
 bool SameDay(const Date& a, const Date& b);
 
+/// Which bytes end a line.
+enum class LineEnds {
+  kExport,  ///< 13 with an optional 10; a bare 10 too in a file whose first line ends with one
+  kQif,     ///< 13, 10, or 13 10
+};
+
+/// A source read in blocks that hold whole lines only, so that a reader walks the lines of a
+/// block without testing for the block's end inside a line. A line that reaches past the data
+/// read so far is carried to the front of the next block. A line longer than a carry can hold
+/// keeps its first kKeptBytes + 1 bytes, which is enough to show that it is longer than
+/// kKeptBytes, and loses the rest up to its line end.
+class LineBlocks {
+ public:
+  LineBlocks(ByteSource* source, LineEnds ends);
+
+  /// Moves to the next block; false at the end of the data. The lines of the block before are
+  /// gone.
+  bool Next();
+
+  /// The first line of the block.
+  const unsigned char* begin() const { return block_.get() + begin_; }
+  /// Just past the last line end of the block. Every line in [begin(), end()) ends at a line end
+  /// (a last line without one gets a 13 behind it); a 13 10 pair lies whole before end(). The
+  /// kKeptBytes + 8 bytes behind end() can be read.
+  const unsigned char* end() const { return block_.get() + end_; }
+  /// Whether a bare 10 ends a line: always in the QIF file; in the export when its first line
+  /// end is a bare 10. Decided before the first block is seen.
+  bool lf_ends() const { return lf_ends_; }
+
+  /// The first line end at or after `from`, a line start in the block.
+  const unsigned char* FindLineEnd(const unsigned char* from) const {
+    if (lf_ends_) return FindEitherLineEnd(from);
+    // Export lines are long and end at one byte: the library's search.
+    return static_cast<const unsigned char*>(std::memchr(from, kCr, end() - from));
+  }
+
+  /// Where the line whose line end is at `stop` is followed by the next one.
+  static const unsigned char* PastLineEnd(const unsigned char* stop) {
+    return stop + 1 + (stop[0] == kCr && stop[1] == kLf ? 1 : 0);
+  }
+
+ private:
+  static constexpr unsigned char kCr = 13;
+  static constexpr unsigned char kLf = 10;
+
+  static const unsigned char* FindEitherLineEnd(const unsigned char* from);
+  // Moves the unfinished line behind end_ to the front, cutting it to kKeptBytes + 1 bytes.
+  void Carry();
+  // Reads more data behind what is held; false at the end of the data.
+  bool Read();
+  // Decides from the first line end among the bytes held whether a bare 10 ends the export's
+  // lines.
+  void DecideLineEnds();
+  // While a cut line's rest is dropped: drops the bytes read from `from` on up to its line end;
+  // false when all of them belong to it.
+  bool DropRestOfCutLine(size_t from);
+  // The index just past the last whole line among the bytes held, or begin_ when there is
+  // none; notes a 13 at their end, whose 10 may come first in the next read.
+  size_t EndOfWholeLines();
+  bool IsLineEnd(unsigned char c) const { return c == kCr || (c == kLf && lf_ends_); }
+
+  ByteSource* source_;
+  std::unique_ptr<unsigned char[]> block_;
+  size_t begin_ = 0;
+  size_t end_ = 0;
+  size_t size_ = 0;  ///< bytes held, from index 0 on
+  bool exhausted_ = false;
+  bool ends_decided_;
+  bool lf_ends_ = true;    ///< until decided, both bytes end a line
+  bool after_cr_ = false;  ///< the block ended at a 13: a 10 first in the next one is its pair
+  bool dropping_ = false;  ///< the bytes read up to the next line end belong to a cut line
+};
+
 /// Eight bytes with the one at the lowest address in the lowest bits, whatever the machine.
 inline uint64_t LoadLittleEndian(const unsigned char* at) {
   uint64_t word;
@@ -56,101 +129,21 @@ inline uint64_t LoadLittleEndian(const unsigned char* at) {
   return word;
 }
 
-/// Which bytes end a line.
-enum class LineEnds {
-  kExport,  ///< 13 with an optional 10; a bare 10 too in a file whose first line ends with one
-  kQif,     ///< 13, 10, or 13 10
-};
-
-/// The lines of a source in one forward pass, each kept to its first kKeptBytes bytes.
-class LineReader {
- public:
-  LineReader(ByteSource* source, LineEnds ends);
-
-  /// Moves to the next line; false at the end of the data. A last line without a line end
-  /// counts when it has at least one byte.
-  bool Next() {
-    // The usual case, inline: the line, its line end and the byte after that lie in the block,
-    // and the line is seen there.
-    if (ends_decided_ && !after_cr_) {
-      const unsigned char* block = block_.get();
-      size_t from = pos_;
-      size_t stop = FindEnd(from);
-      if (stop + 1 < end_) {
-        length_ = stop - from;
-        line_ = block + from;
-        line_size_ = length_ < kKeptBytes ? length_ : kKeptBytes;
-        pos_ = stop + 1 + (block[stop] == kCr && block[stop + 1] == kLf ? 1 : 0);
-        ++number_;
-        return true;
-      }
-    }
-    return NextAcross();
-  }
-  /// The line's first kKeptBytes bytes, without its line end. Valid until the next Next().
-  std::string_view kept() const {
-    return std::string_view(reinterpret_cast<const char*>(line_), line_size_);
-  }
-  /// The line's whole length, without its line end.
-  uint64_t length() const { return length_; }
-  /// 1-based number of the line.
-  int64_t number() const { return number_; }
-
- private:
-  static constexpr unsigned char kCr = 13;
-  static constexpr unsigned char kLf = 10;
-  static constexpr uint64_t kOnes = 0x0101010101010101ull;
-  static constexpr uint64_t kHighs = 0x8080808080808080ull;
-  // One more than the larger of the two line-ending bytes.
-  static constexpr uint64_t kBelowLineEnds = 14;
-
-  // Next() for the first line of the export, a line that ends at the block's end or goes on
-  // past it, and the end of the data.
-  bool NextAcross();
-  bool Fill();
-  // The index of the first byte at or after `from` (at most end_) that ends a line; end_ when
-  // the block holds none, found at the 13 that Fill() puts behind the data.
-  size_t FindEnd(size_t from) const;
-  void Keep(const unsigned char* from, size_t n);
-  // Passes the line-ending byte at pos_ and a 10 after a 13; counts the line.
-  void PassLineEnd();
-
-  ByteSource* source_;
-  std::unique_ptr<unsigned char[]> block_;
-  size_t pos_ = 0;
-  size_t end_ = 0;
-  bool exhausted_ = false;
-  LineEnds ends_;
-  bool ends_decided_ = false;  ///< whether a bare 10 ends lines has been decided (export)
-  bool lf_ends_ = true;        ///< a 10 ends a line: QIF, or an export with LF line ends
-  bool after_cr_ = false;      ///< the last line ended at a 13 that was the block's last byte
-  // A line that lies whole in the block is seen there; one that spans blocks is copied here.
-  unsigned char kept_[kKeptBytes];
-  size_t kept_size_ = 0;
-  const unsigned char* line_ = nullptr;
-  size_t line_size_ = 0;
-  uint64_t length_ = 0;
-  int64_t number_ = 0;
-};
-
-inline size_t LineReader::FindEnd(size_t from) const {
-  const unsigned char* block = block_.get();
-  if (!lf_ends_) {
-    // Export lines are long and end at one byte: the library's search.
-    return static_cast<size_t>(
-        static_cast<const unsigned char*>(std::memchr(block + from, kCr, end_ + 1 - from)) - block);
-  }
+inline const unsigned char* LineBlocks::FindEitherLineEnd(const unsigned char* from) {
   // Lines that end at either byte are short (QIF lines): eight bytes at a time rather than two
   // searches. Both bytes lie below 14: the usual test for a zero byte, applied to the bytes
   // minus 14, marks every byte below 14, and perhaps bytes just above a marked one (a borrow
-  // carries into them), so each mark is checked from its lowest up. The 13 behind the data ends
-  // the loop.
-  for (size_t at = from;; at += 8) {
-    uint64_t word = LoadLittleEndian(block + at);
+  // carries into them), so each mark is checked from its lowest up. The block's last line end
+  // ends the loop.
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
+  constexpr uint64_t kBelowLineEnds = 14;
+  for (const unsigned char* at = from;; at += 8) {
+    uint64_t word = LoadLittleEndian(at);
     uint64_t marks = (word - kOnes * kBelowLineEnds) & ~word & kHighs;
     for (; marks != 0; marks &= marks - 1) {
-      size_t found = at + static_cast<size_t>(std::countr_zero(marks)) / 8;
-      if (block[found] == kCr || block[found] == kLf) return found;
+      const unsigned char* found = at + std::countr_zero(marks) / 8;
+      if (*found == kCr || *found == kLf) return found;
     }
   }
 }
@@ -172,7 +165,8 @@ struct ExportTransaction {
 /// The export's transactions in order, with their count and total.
 class ExportReader {
  public:
-  explicit ExportReader(ByteSource* source) : lines_(source, LineEnds::kExport) {}
+  explicit ExportReader(ByteSource* source)
+      : blocks_(source, LineEnds::kExport), at_(blocks_.end()) {}
 
   /// The next transaction; false when there is none left.
   bool Next(ExportTransaction& transaction);
@@ -181,20 +175,28 @@ class ExportReader {
   const Total& total() const { return total_; }
 
  private:
-  // Moves to the next line that begins with a quoted date and sets close_ to the index of the
-  // date's closing quote; false at the end of the data.
+  // Moves at_ to the next line that begins with a quoted date, passing and counting the lines
+  // before it, and sets close_ to the index of the date's closing quote; false at the end of the
+  // data. A line that begins with the key is taken at its key alone (repeats_key_), and its line
+  // end is left to the caller to find; otherwise stop_ is its line end.
   bool NextDatedLine();
-  // Reads the transaction whose first line `lines_` stands on and makes its key the one that
-  // split lines repeat.
+  // Reads the transaction whose first line stands at at_ and ends at stop_, makes its key the
+  // one that split lines repeat and moves at_ past it.
   void ReadFirstLine(ExportTransaction& transaction);
+  // Passes the split lines that follow a transaction's first line, noting the first one that
+  // the conversion cuts, and leaves at_ on the next dated line (held_) or at the end.
+  void PassSplitLines(ExportTransaction& transaction);
 
-  LineReader lines_;
+  LineBlocks blocks_;
+  const unsigned char* at_;            ///< the line being looked at, in blocks_
+  const unsigned char* stop_ = at_;    ///< its line end, once found
+  int64_t number_ = 0;                 ///< the line number of at_
   unsigned char key_[kKeptBytes];
   size_t key_size_ = 0;   ///< 0: the transaction being read has no key
   size_t key_close_ = 0;  ///< the closing quote of the key's date
   size_t close_ = 0;
-  bool repeats_key_ = false;  ///< the line lines_ stands on begins with key_
-  bool held_ = false;         ///< lines_ stands on the first line of a transaction not yet read
+  bool repeats_key_ = false;  ///< the line at at_ begins with key_
+  bool held_ = false;         ///< at_ stands on the first line of a transaction not yet read
   int64_t count_ = 0;
   Total total_;
 };
@@ -230,7 +232,7 @@ struct QifRecord {
 class QifReader {
  public:
   QifReader(ByteSource* source, const ReconcileOptions& opts)
-      : lines_(source, LineEnds::kQif), opts_(opts) {}
+      : blocks_(source, LineEnds::kQif), at_(blocks_.end()), opts_(opts) {}
 
   /// The next record, or the unclosed rest at the end; false when there is none left.
   bool Next(QifRecord& record);
@@ -240,17 +242,26 @@ class QifReader {
   bool header_missing() const { return header_missing_; }
 
  private:
-  // In the import-ready form: passes the header lines and leaves the first line after them
-  // unread in `lines_` (held_ true).
+  // In the import-ready form: passes the header lines and leaves at_ on the first line after
+  // them.
   void SkipHeader();
-  // Takes a line that is not a ^ line; `code` is its first byte, or 0 for an empty line.
-  void TakeLine(QifRecord& record, char code, std::string_view line);
+  // The line at at_, without its line end, reading the next block when this one is done; false
+  // at the end of the data. Only for the few header lines: records are read in place.
+  bool PeekLine(std::string_view& line);
+  // Passes the line that PeekLine() gave.
+  void PassLine(std::string_view line) {
+    at_ = LineBlocks::PastLineEnd(reinterpret_cast<const unsigned char*>(line.data()) +
+                                  line.size());
+  }
+  // Takes the line at `line`, which is no ^ line, into the record by its first byte; returns
+  // where the next line begins.
+  const unsigned char* TakeLine(QifRecord& record, const unsigned char* line);
   bool ReadAmount(std::string_view text, int64_t& cents) const;
 
-  LineReader lines_;
+  LineBlocks blocks_;
+  const unsigned char* at_;  ///< the next line not yet taken, in blocks_
   ReconcileOptions opts_;
   bool started_ = false;
-  bool held_ = false;  ///< lines_ stands on a line not yet taken
   bool ended_ = false;
   int64_t count_ = 0;
   Total total_;
