@@ -211,12 +211,12 @@ void ExportReader::ReadFirstLine(ExportTransaction& transaction) {
   std::memcpy(key_, s.data(), key_size_);
 
   transaction.line = number_;
-  transaction.date_field.Assign(s.substr(0, close_ + 1));
+  CopyLine(transaction.date_field, s.substr(0, close_ + 1));
   transaction.date_reads = ReadDate(s.substr(1, close_ - 1), transaction.date);
   transaction.payee_field.Clear();
   if (t.fields > kPayee) {
     const Field& payee = t.field[kPayee];
-    transaction.payee_field.Assign(s.substr(payee.begin, payee.end - payee.begin));
+    CopyLine(transaction.payee_field, s.substr(payee.begin, payee.end - payee.begin));
   }
   transaction.amount_reads = ReadAmount(s, t, transaction.cents);
   if (transaction.amount_reads) total_.Add(transaction.cents);

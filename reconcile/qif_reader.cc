@@ -100,57 +100,41 @@ bool FirstOfItsKind(int& lines) {
 
 }  // namespace
 
-const unsigned char* QifReader::TakeLine(QifRecord& record, const unsigned char* start) {
-  const unsigned char* stop = blocks_.FindLineEnd(start);
-  std::string_view line(reinterpret_cast<const char*>(start), static_cast<size_t>(stop - start));
-  // An empty line has its line end as its first byte, which is no QIF field either.
-  switch (*start) {
+void QifReader::TakeField(QifRecord& record, unsigned char code, std::string_view line) {
+  switch (code) {
     case 'D':
       if (FirstOfItsKind(record.d_lines)) {
-        record.date_line.Assign(line);
+        CopyLine(record.date_line, line);
         record.date_reads = ReadDate(line.substr(1), record.date);
       }
-      break;
+      return;
     case 'T':
       if (FirstOfItsKind(record.t_lines)) {
         record.amount_reads = ReadAmount(line.substr(1), record.cents);
         // Shown only when it does not read.
         if (!record.amount_reads) record.amount_line.Assign(line);
       }
-      break;
-    case 'S':
-      ++record.s_lines;
-      break;
-    case '$': {
-      ++record.dollar_lines;
-      int64_t cents;
-      if (ReadAmount(line.substr(1), cents)) {
-        record.dollar_sum.Add(cents);
-      } else if (record.dollars_read) {
-        record.dollars_read = false;
-        record.bad_dollar_line.Assign(line);
-      }
-      break;
-    }
-    case 'L':
-      ++record.l_lines;
-      if (line.size() > 1) record.category = true;
-      break;
+      return;
     case 'P':
-      if (record.payee_line.empty()) record.payee_line.Assign(line);
-      break;
-    case 'N':
-    case 'C':
-    case 'A':
-    case 'M':
-      break;
+      if (record.payee_line.empty()) CopyLine(record.payee_line, line);
+      return;
     default:
       if (!record.stray) {
         record.stray = true;
         record.stray_line.Assign(line);
       }
   }
-  return LineBlocks::PastLineEnd(stop);
+}
+
+void QifReader::TakeSplitAmount(QifRecord& record, std::string_view line) {
+  ++record.dollar_lines;
+  int64_t cents;
+  if (ReadAmount(line.substr(1), cents)) {
+    record.dollar_sum.Add(cents);
+  } else if (record.dollars_read) {
+    record.dollars_read = false;
+    record.bad_dollar_line.Assign(line);
+  }
 }
 
 bool QifReader::Next(QifRecord& record) {
@@ -163,15 +147,39 @@ bool QifReader::Next(QifRecord& record) {
   bool any = false;
   for (;;) {
     const unsigned char* end = blocks_.end();
+    // The lines of a record taken where they stand, by their first byte; the lines that only
+    // count are taken here, the others by calls.
     for (const unsigned char* at = at_; at < end;) {
       any = true;
-      if (*at == '^') {
-        at_ = LineBlocks::PastLineEnd(blocks_.FindLineEnd(at));
-        ++count_;
-        if (record.amount_reads) total_.Add(record.cents);
-        return true;
+      // An empty line's first byte is its line end, which is no QIF field either.
+      unsigned char code = *at;
+      const unsigned char* stop = blocks_.FindLineEnd(at);
+      std::string_view line(reinterpret_cast<const char*>(at), static_cast<size_t>(stop - at));
+      at = LineBlocks::PastLineEnd(stop);
+      switch (code) {
+        case '^':
+          at_ = at;
+          ++count_;
+          if (record.amount_reads) total_.Add(record.cents);
+          return true;
+        case 'S':
+          ++record.s_lines;
+          break;
+        case '$':
+          TakeSplitAmount(record, line);
+          break;
+        case 'L':
+          ++record.l_lines;
+          if (line.size() > 1) record.category = true;
+          break;
+        case 'N':
+        case 'C':
+        case 'A':
+        case 'M':
+          break;
+        default:
+          TakeField(record, code, line);
       }
-      at = TakeLine(record, at);
     }
     if (!blocks_.Next()) break;
     at_ = blocks_.begin();

@@ -148,6 +148,19 @@ inline const unsigned char* LineBlocks::FindEitherLineEnd(const unsigned char* f
   }
 }
 
+/// Copies the first 255 bytes of a line that lies in a LineBlocks block into `text`. A line of
+/// up to 32 bytes (the usual one) is copied as 32 bytes, a copy of fixed size without a call:
+/// the block holds readable bytes behind every line.
+inline void CopyLine(Text& text, std::string_view line) {
+  constexpr size_t kAtOnce = 32;
+  if (line.size() <= kAtOnce) {
+    text.Assign(std::string_view(line.data(), kAtOnce));
+    text.Truncate(static_cast<int>(line.size()));
+  } else {
+    text.Assign(line);
+  }
+}
+
 /// One transaction of the export: its first line and what its split lines add.
 struct ExportTransaction {
   int64_t line = 0;
@@ -188,9 +201,9 @@ class ExportReader {
   void PassSplitLines(ExportTransaction& transaction);
 
   LineBlocks blocks_;
-  const unsigned char* at_;            ///< the line being looked at, in blocks_
-  const unsigned char* stop_ = at_;    ///< its line end, once found
-  int64_t number_ = 0;                 ///< the line number of at_
+  const unsigned char* at_;          ///< the line being looked at, in blocks_
+  const unsigned char* stop_ = at_;  ///< its line end, once found
+  int64_t number_ = 0;               ///< the line number of at_
   unsigned char key_[kKeptBytes];
   size_t key_size_ = 0;   ///< 0: the transaction being read has no key
   size_t key_close_ = 0;  ///< the closing quote of the key's date
@@ -250,12 +263,13 @@ class QifReader {
   bool PeekLine(std::string_view& line);
   // Passes the line that PeekLine() gave.
   void PassLine(std::string_view line) {
-    at_ = LineBlocks::PastLineEnd(reinterpret_cast<const unsigned char*>(line.data()) +
-                                  line.size());
+    at_ =
+        LineBlocks::PastLineEnd(reinterpret_cast<const unsigned char*>(line.data()) + line.size());
   }
-  // Takes the line at `line`, which is no ^ line, into the record by its first byte; returns
-  // where the next line begins.
-  const unsigned char* TakeLine(QifRecord& record, const unsigned char* line);
+  // Takes a D, T or P line, or a line that is no field of a record, into the record; `code` is
+  // the line's first byte.
+  void TakeField(QifRecord& record, unsigned char code, std::string_view line);
+  void TakeSplitAmount(QifRecord& record, std::string_view line);
   bool ReadAmount(std::string_view text, int64_t& cents) const;
 
   LineBlocks blocks_;
