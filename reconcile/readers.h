@@ -26,7 +26,34 @@ struct Total {
 /// An amount: an optional "-", digits with an optional "." and at most two decimals after it,
 /// at least one digit, at most 15 before the point. Nothing else, no spaces. False when the text
 /// is no such amount.
-bool ReadCents(std::string_view text, int64_t& cents);
+inline bool ReadCents(std::string_view text, int64_t& cents);
+
+/// ReadCents() for any text; ReadCents() takes the usual amount inline.
+bool ReadCentsInGeneral(std::string_view text, int64_t& cents);
+
+inline bool ReadCents(std::string_view text, int64_t& cents) {
+  // The usual amount: an optional "-", 1 to 12 digits, a point and two decimals.
+  const char* at = text.data();
+  size_t n = text.size();
+  if (n >= 4 && n <= 15 && at[n - 3] == '.') {
+    size_t k = at[0] == '-' ? 1 : 0;
+    if (k < n - 3) {
+      int64_t value = 0;
+      unsigned d = 0;
+      for (; k < n - 3 && (d = static_cast<unsigned char>(at[k]) - unsigned{'0'}) < 10; ++k) {
+        value = value * 10 + d;
+      }
+      unsigned tens = static_cast<unsigned char>(at[n - 2]) - unsigned{'0'};
+      unsigned ones = static_cast<unsigned char>(at[n - 1]) - unsigned{'0'};
+      if (k == n - 3 && tens < 10 && ones < 10) {
+        value = value * 100 + tens * 10 + ones;
+        cents = at[0] == '-' ? -value : value;
+        return true;
+      }
+    }
+  }
+  return ReadCentsInGeneral(text, cents);
+}
 
 /// A calendar date read from month/day/year.
 struct Date {
