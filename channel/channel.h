@@ -84,7 +84,9 @@ class OutputChannel {
   /// Writes the bytes as they are, whatever the charset.
   void PutRaw(std::string_view bytes) {
     if (bytes.size() <= capacity_ - used_) {
-      std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+      // An empty view may have no bytes behind it at all (a null pointer), which memcpy
+      // must not be given.
+      if (!bytes.empty()) std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
       used_ += bytes.size();
     } else {
       PutAcrossFlush(bytes);
@@ -113,12 +115,20 @@ class OutputChannel {
       return;
     }
     unsigned char* to = buffer_.get() + used_;
-    std::memcpy(to, head.data(), head.size());
-    std::memcpy(to + head.size(), body.data(), body.size());
+    if (!head.empty()) std::memcpy(to, head.data(), head.size());
+    if (!body.empty()) std::memcpy(to + head.size(), body.data(), body.size());
     to[size - 2] = '\r';
     to[size - 1] = '\n';
     used_ += size;
   }
+  /// For writers that put a line's bytes straight into the buffer: the place for the next
+  /// `size` bytes when the buffer has that much room left and bytes are written as they are
+  /// (no charset); otherwise null, and the writer goes through Put. What is put there counts
+  /// as written only with Commit(size); any other write first makes the place stale.
+  unsigned char* Room(size_t size) {
+    return charset_ == nullptr && size <= capacity_ - used_ ? buffer_.get() + used_ : nullptr;
+  }
+  void Commit(size_t size) { used_ += size; }
   /// Hands the buffered bytes to the sink.
   void Flush();
   /// The bytes handed to the sink so far.

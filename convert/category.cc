@@ -10,12 +10,21 @@ namespace ledgrix {
 namespace {
 
 // Each rule of the chosen form in turn: the name as it stands is recorded in the rule's
-// registry before the rule changes it.
+// registry before the rule changes it. What the later rules record follows from the name the
+// first rule that applies records, so when that registry held it already, every later one
+// holds its form too: a name seen before costs one lookup.
 void AdjustName(Conversion& run, Text& name) {
   const AdjustmentRules& rules = CategoryRules(run.state);
+  bool first = true;
+  bool seen_before = false;
   for (const AdjustmentRule& rule : rules.rows) {
     if (!RuleApplies(rules, rule, name)) continue;
-    RecordAdjustment(run.*rule.registry, name);
+    if (first) {
+      seen_before = !RecordAdjustment(run.*rule.registry, name);
+      first = false;
+    } else if (!seen_before) {
+      RecordAdjustment(run.*rule.registry, name);
+    }
     ApplyRule(rules, rule, name);
   }
 }
@@ -38,7 +47,8 @@ void ConvertCategory(Conversion& run) {
 
   // The name: from the character the cursor stands on up to the next quote, or to where the
   // line or the data runs out.
-  s.FieldText = s.CurText;
+  s.FieldText.Clear();
+  s.FieldText.Append(s.CurText);
   StepUntil(run, s.FieldText, kQuote, kQuote);
 
   if (!(s.InSplits && s.BypassSplits)) AdjustName(run, s.FieldText);
@@ -65,7 +75,7 @@ void ConvertCategory(Conversion& run) {
   }
   if (s.InSplits && s.BypassSplits) {
     if (s.CategoryWritten) {
-      LogEntry(run, {"Allocation being bypassed, please adjust manually", s.RecordLine.view()});
+      LogEntry(run, {"Allocation being bypassed, please adjust manually", s.RecordLine});
     } else {
       LogLine(run, s.RecordLine);
     }

@@ -10,23 +10,22 @@ namespace {
 // The next character as a look-ahead. Line mode: the character at LinePos, with nothing
 // moved; the caller moves LinePos past it. Stream mode: the character is read and passed,
 // and CurChar and CurText stay as they are.
-Text TakeLookAhead(Conversion& run) {
+CharText TakeLookAhead(Conversion& run) {
   if (run.state.LineMode) return LineAt(run, 0);
-  return Text::Char(run.in.ReadSourceChar());
+  return CharText(run.in.ReadSourceChar());
 }
 
 }  // namespace
 
 void ConvertDate(Conversion& run) {
   ConversionState& s = run.state;
-  const Text slash("/");
-
   // Month: one digit only when a "/" follows it; otherwise two characters and a separator
   // that is passed over unseen.
-  Text look = TakeLookAhead(run);
+  CharText look = TakeLookAhead(run);
   if (s.LineMode) s.LinePos += 1;
-  s.FieldText = s.CurText;
-  if (look == slash) {
+  s.FieldText.Clear();
+  s.FieldText.Append(s.CurText);
+  if (look.Is('/')) {
     s.FieldText.Append('/');
   } else {
     s.FieldText.Append(look);
@@ -45,7 +44,7 @@ void ConvertDate(Conversion& run) {
     look = TakeLookAhead(run);
     s.CurText.SetChar(s.CurChar);
   }
-  if (look == slash) {
+  if (look.Is('/')) {
     s.FieldText.Append(' ');
     s.FieldText.Append(s.CurText);
     s.FieldText.Append('/');
@@ -58,22 +57,25 @@ void ConvertDate(Conversion& run) {
 
   // Year: its third and fourth characters; an import-ready file keeps the first two as well,
   // read by the same steps, so that no reader has to guess the century.
-  Text century;
+  CharText century[2];
   if (s.LineMode) {
-    century = LineAt(run, 0);
-    century.Append(LineAt(run, 1));
+    century[0] = LineAt(run, 0);
+    century[1] = LineAt(run, 1);
     s.CurText = LineAt(run, 2);
     look = LineAt(run, 3);
     s.LinePos += 4;
   } else {
     for (int i = 0; i < 3; ++i) {
       s.CurChar = run.in.ReadSourceChar();
-      if (i < 2) century.Append(s.CurChar);
+      if (i < 2) century[i].SetChar(s.CurChar);
     }
     look = TakeLookAhead(run);
     s.CurText.SetChar(s.CurChar);
   }
-  if (s.ImportReady) s.FieldText.Append(century);
+  if (s.ImportReady) {
+    s.FieldText.Append(century[0]);
+    s.FieldText.Append(century[1]);
+  }
   s.FieldText.Append(s.CurText);
   s.FieldText.Append(look);
 

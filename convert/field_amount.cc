@@ -7,14 +7,15 @@ namespace ledgrix {
 
 void ReadField(Conversion& run) {
   ConversionState& s = run.state;
-  s.FieldText = s.CurText;
+  s.FieldText.Clear();
+  s.FieldText.Append(s.CurText);
   // Up to a space or a comma; a space that ends the field is kept, a comma is not. A field
   // without a terminator ends where the line or the data does; the end mark that a read past
   // the data yields is not part of it.
   StepUntil(run, s.FieldText, kSpace, kComma);
   if (s.CurText.Is(kSpace)) s.FieldText.Append(kSpace);
   // An empty quoted field read from the comma before it: ,"" means nothing.
-  if (s.FieldText.view() == ",\"\"") s.FieldText.Clear();
+  if (s.FieldText.size() == 3 && s.FieldText.view() == ",\"\"") s.FieldText.Clear();
 }
 
 void ConvertAmount(Conversion& run) {

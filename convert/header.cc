@@ -6,16 +6,15 @@
 namespace ledgrix {
 namespace {
 
-bool IsDigitText(const Text& t) {
-  return CompareText(t, Text("0")) >= 0 && CompareText(t, Text("9")) <= 0;
-}
+// Neither smaller than "0" nor greater than "9": a digit; no character at all is smaller.
+bool IsDigitText(CharText t) { return !t.empty() && t.Byte() >= '0' && t.Byte() <= '9'; }
 
 }  // namespace
 
 void ConvertHeader(Conversion& run) {
   ConversionState& s = run.state;
   Advance(run, 0, 1);
-  if (s.Version10 && s.CurText.Is(kSpace)) s.CurText = Text("0");
+  if (s.Version10 && s.CurText.Is(kSpace)) s.CurText.SetChar('0');
   if (!IsDigitText(s.CurText)) {
     // Not a transaction. A line-mode line is already read whole and is simply dropped; in
     // stream mode the rest of the line goes to TailText for the log.
@@ -40,7 +39,7 @@ void ConvertHeader(Conversion& run) {
   if (!s.LineMode) return;
   // The transaction key: everything up to the character right behind the payee's quote.
   s.KeyLength = s.LinePos;
-  s.TxnKey = Substring(s.RecordLine, 1, s.LinePos);
+  s.TxnKey.Assign(s.RecordLine.substr(0, s.LinePos));
   ++s.LinePos;
   ++s.RecordCount;
   ConvertCategory(run);

@@ -13,7 +13,7 @@ void ConvertNumber(Conversion& run) {
     ReadField(run);
     if (!s.FieldText.empty()) WriteQifLine(run, "N", s.FieldText);
   }
-  WriteQifLine(run, "C*", Text());
+  WriteQifLine(run, "C*", "");
 }
 
 }  // namespace ledgrix

@@ -41,7 +41,8 @@ void HoldLine(Conversion& run, HeldLines& held, const char* code, int start) {
     s.HeldLinesFull = true;
     return;
   }
-  held.Add(code, Substring(s.RecordLine, start, s.RecordLine.size() - start).view());
+  int length = static_cast<int>(s.RecordLine.size());
+  held.Add(code, SubstringView(s.RecordLine, start, length - start));
 }
 
 }  // namespace
@@ -54,9 +55,13 @@ void ConvertPayee(Conversion& run) {
     return;
   }
   s.LinePos -= 1;
-  s.TailText = Substring(s.RecordLine, s.LinePos, s.RecordLine.size() - s.LinePos);
-  int q = FindText(Text("\""), s.TailText);
-  s.HeldPayee = JoinText(Text("P"), Substring(s.RecordLine, s.LinePos, q - 1));
+  int length = static_cast<int>(s.RecordLine.size());
+  std::string_view tail = SubstringView(s.RecordLine, s.LinePos, length - s.LinePos);
+  s.TailText.Assign(tail);
+  size_t quote = tail.find(static_cast<char>(kQuote));
+  int q = quote == std::string_view::npos ? 0 : static_cast<int>(quote) + 1;
+  s.HeldPayee.Assign("P");
+  s.HeldPayee.Append(SubstringView(s.RecordLine, s.LinePos, q - 1));
   s.LinePos += q;
   s.CurText.Clear();
 }

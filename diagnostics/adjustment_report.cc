@@ -87,7 +87,7 @@ void ApplyRule(const AdjustmentRules& rules, const AdjustmentRule& rule, Text& n
   }
 }
 
-void RecordAdjustment(SortedTextSet& set, const Text& text) { set.Add(text); }
+bool RecordAdjustment(SortedTextSet& set, const Text& text) { return set.Add(text); }
 
 void ReportAdjustments(Conversion& run, const SortedTextSet& set,
                        SortedTextSet Conversion::*registry) {

@@ -44,8 +44,9 @@ bool RuleApplies(const AdjustmentRules& rules, const AdjustmentRule& rule, const
 /// Makes the change of `rule` on `name`; a name it does not apply to stays as it is.
 void ApplyRule(const AdjustmentRules& rules, const AdjustmentRule& rule, Text& name);
 
-/// Adds the registry's own copy of `text` unless an equal text is present.
-void RecordAdjustment(SortedTextSet& set, const Text& text);
+/// Adds the registry's own copy of `text` unless an equal text is present; true when it was
+/// added, false when the registry held it already.
+bool RecordAdjustment(SortedTextSet& set, const Text& text);
 
 /// Writes one report line per text of `set` in ascending order, each beside its adjusted form
 /// under the rule of `registry` in the form chosen in `run.state`; then two empty lines.

@@ -2,12 +2,10 @@
 // byte order.
 #pragma once
 
-#include <algorithm>
-#include <cstring>
-#include <functional>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "run/text.h"
@@ -16,49 +14,40 @@ namespace ledgrix {
 
 /// A set of texts, each its own copy and each once, listed in CompareText order (unsigned
 /// bytes, a prefix before the longer text). The same names recur on many category lines, so
-/// membership is a hash lookup that copies nothing; the order is made once, for the report.
-/// The copies are packed into large blocks, so that many distinct names cost little memory
-/// and no allocation of their own. There is no cap on the count.
+/// membership is one probe of an open hash table that copies nothing; the order is made
+/// once, for the report. The copies are packed into large blocks, so that many distinct names
+/// cost little memory and no allocation of their own. There is no cap on the count.
 class SortedTextSet {
  public:
-  /// Adds a copy of `text` unless an equal text is present.
-  void Add(const Text& text) {
-    std::string_view bytes = text.view();
-    if (texts_.find(bytes) == texts_.end()) texts_.insert(Store(bytes));
-  }
-  size_t Count() const { return texts_.size(); }
+  /// Adds a copy of `text` unless an equal text is present; true when it was added.
+  bool Add(std::string_view text);
+  bool Add(const Text& text) { return Add(text.view()); }
+  size_t Count() const { return count_; }
   /// Frees every text; every view InOrder gave dies with them.
-  void Release() {
-    std::unordered_set<std::string_view>().swap(texts_);
-    blocks_.clear();
-    room_ = 0;
-  }
+  void Release();
 
   /// The texts in ascending order. std::string_view compares its bytes as unsigned values,
   /// shorter prefix first: the order of CompareText. The views point into the set's own
   /// blocks: they stay valid while texts are added and die at Release or with the set.
-  std::vector<std::string_view> InOrder() const {
-    std::vector<std::string_view> ordered(texts_.begin(), texts_.end());
-    std::sort(ordered.begin(), ordered.end());
-    return ordered;
-  }
+  std::vector<std::string_view> InOrder() const;
 
  private:
   static constexpr size_t kBlockSize = 1 << 16;  // holds 257 texts of the longest kind
 
-  // Copies the bytes into the current block, starting a new one when they do not fit.
-  std::string_view Store(std::string_view bytes) {
-    if (bytes.size() > room_) {
-      blocks_.push_back(std::make_unique<char[]>(kBlockSize));
-      room_ = kBlockSize;
-    }
-    char* copy = blocks_.back().get() + (kBlockSize - room_);
-    std::memcpy(copy, bytes.data(), bytes.size());
-    room_ -= bytes.size();
-    return std::string_view(copy, bytes.size());
-  }
+  // One place of the table: a stored text (none while `bytes` is null) and its hash.
+  struct Slot {
+    const char* bytes = nullptr;
+    uint32_t hash = 0;
+    uint32_t size = 0;
+  };
 
-  std::unordered_set<std::string_view> texts_;
+  // Copies the bytes into the current block, starting a new one when they do not fit.
+  const char* Store(std::string_view bytes);
+  // Doubles the table and puts every text in its new place.
+  void Grow();
+
+  std::vector<Slot> slots_;  // a power of two long, never more than half full
+  size_t count_ = 0;
   std::vector<std::unique_ptr<char[]>> blocks_;
   size_t room_ = 0;
 };

@@ -2,6 +2,7 @@
 // characters in stream mode.
 #pragma once
 
+#include "run/byte_scan.h"
 #include "run/conversion.h"
 
 namespace ledgrix {
@@ -12,13 +13,12 @@ inline void StepSource(Conversion& run, int n) {
   run.state.CurText.SetChar(run.state.CurChar);
 }
 
-/// The character at LinePos + k of RecordLine as a text, empty beyond its end. Moves nothing.
-inline Text LineAt(const Conversion& run, int k) {
+/// The character at LinePos + k of RecordLine, none beyond its end. Moves nothing.
+inline CharText LineAt(const Conversion& run, int k) {
   const ConversionState& s = run.state;
   int at = s.LinePos + k < 1 ? 1 : s.LinePos + k;
-  Text t;
-  if (at <= s.RecordLine.size()) t.SetChar(s.RecordLine[at - 1]);
-  return t;
+  if (at > static_cast<int>(s.RecordLine.size())) return CharText();
+  return CharText(static_cast<unsigned char>(s.RecordLine[at - 1]));
 }
 
 /// CurText becomes LineAt(k); LinePos grows by k + 1.
@@ -43,14 +43,15 @@ inline void Advance(Conversion& run, int k, int n) {
 inline void StepUntil(Conversion& run, Text& field, unsigned char stop_a, unsigned char stop_b) {
   ConversionState& s = run.state;
   if (s.LineMode) {
-    const unsigned char* line = s.RecordLine.data();
-    int length = s.RecordLine.size();
+    std::string_view line = s.RecordLine;
+    int length = static_cast<int>(line.size());
     int from = s.LinePos;
     int p = from;
-    while (p <= length && line[p - 1] != stop_a && line[p - 1] != stop_b) ++p;
-    if (p > from) field.Append(s.RecordLine.view().substr(from - 1, p - from));
+    if (from <= length)
+      p += static_cast<int>(FindEither(line.data() + from - 1, length - from + 1, stop_a, stop_b));
+    if (p > from) field.Append(line.substr(from - 1, p - from));
     if (p <= length) {
-      s.CurText.SetChar(line[p - 1]);
+      s.CurText.SetChar(static_cast<unsigned char>(line[p - 1]));
       s.LinePos = p + 1;
     } else {
       // The step that ran off the line: one place beyond its end.

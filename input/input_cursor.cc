@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "run/byte_scan.h"
+
 namespace ledgrix {
 
 const unsigned char InputCursor::kAddedLineEnd[2] = {kCarriageReturn, kLineFeed};
@@ -110,8 +112,8 @@ unsigned char InputCursor::ReadUntil(unsigned char stop_a, unsigned char stop_b,
     if (pos_ == end_ && !Fill()) return kEndMark;
     const unsigned char* from = data_ + pos_;
     const unsigned char* to = data_ + end_;
-    const unsigned char* stop = from;
-    while (stop != to && *stop != stop_a && *stop != stop_b) ++stop;
+    const unsigned char* stop =
+        from + FindEither(from, static_cast<size_t>(to - from), stop_a, stop_b);
     field.Append(std::string_view(reinterpret_cast<const char*>(from), stop - from));
     pos_ += static_cast<size_t>(stop - from);
     if (stop != to) return data_[pos_++];
@@ -144,6 +146,38 @@ void InputCursor::SkipLine() {
     if ((pos_ < end_ || Fill()) && data_[pos_] == kLineFeed) ++pos_;
     return;
   }
+}
+
+std::string_view InputCursor::ReadLine(Text& spare) {
+  if (pos_ < end_) {
+    const unsigned char* from = data_ + pos_;
+    const unsigned char* to = data_ + end_;
+    const unsigned char* stop = FindLineStop(from, to);
+    size_t length = static_cast<size_t>(stop - from);
+    std::string_view line(reinterpret_cast<const char*>(from),
+                          length < Text::kMax ? length : Text::kMax);
+    if (stop != to) {
+      if (*stop == kEndMark) {
+        pos_ += length;
+        return line;
+      }
+      // The 13, and the byte after it that SkipLine looks at, lie in the segment too.
+      if (stop + 1 != to) {
+        pos_ += length + 1;
+        if (data_[pos_] == kLineFeed) ++pos_;
+        return line;
+      }
+    } else if (data_ != kAddedLineEnd && block_next_ < block_length_) {
+      // An LF-only file: the segment ends before a lone 10 of the same block, which comes
+      // next as the line end 13 10 without a new block being read.
+      pos_ = end_;
+      SkipLine();
+      return line;
+    }
+  }
+  ReadRest(spare);
+  SkipLine();
+  return spare.view();
 }
 
 InputCursor::UnreadRest InputCursor::ReadPastEndMark() {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "channel/channel.h"
 #include "run/text.h"
@@ -33,10 +34,36 @@ class InputCursor {
   /// `field` as far as it has room. The same as single ReadSourceChar calls.
   unsigned char ReadUntil(unsigned char stop_a, unsigned char stop_b, Text& field);
 
+  /// Reads on while the bytes read are `repeated`, and then one byte more (the end mark, not
+  /// moving, at the end of the data), which goes to `stop`; returns how many were read, that
+  /// last one included. The same as single ReadSourceChar calls.
+  int64_t ReadWhile(unsigned char repeated, unsigned char& stop) {
+    int64_t count = 1;
+    for (;;) {
+      if (pos_ == end_ && !Fill()) {
+        stop = kEndMark;
+        return count;
+      }
+      while (pos_ != end_ && data_[pos_] == repeated) {
+        ++pos_;
+        ++count;
+      }
+      if (pos_ != end_) {
+        stop = data_[pos_++];
+        return count;
+      }
+    }
+  }
+
   /// The bytes up to, not including, the next 13 or 26, at most 255; moves past them only.
   void ReadRest(Text& rest);
   /// Moves past the next 13 and a 10 right after it; stops before a 26 and at the end.
   void SkipLine();
+  /// The pair ReadRest, SkipLine in one: the first 255 bytes of the line without its line
+  /// end, the cursor at the start of the next line. Where the line lies whole in the input
+  /// buffer the bytes are a view into it, otherwise a copy in `spare`; either way they stay
+  /// as they are until the next read of this cursor or the next change of `spare`.
+  std::string_view ReadLine(Text& spare);
   /// True when no byte is left or the next byte is 26.
   bool AtEnd() {
     if (pos_ == end_ && !Fill()) return true;

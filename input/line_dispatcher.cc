@@ -1,4 +1,6 @@
 // Line mode: sorting each input line into its class and ending transactions at a key change.
+#include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "convert/converters.h"
@@ -15,8 +17,16 @@ constexpr std::string_view kMemoPrefix = "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\
 // Four empty quoted fields and the opening quote of the fifth: an address line.
 constexpr std::string_view kAddressPrefix = "\"\",\"\",\"\",\"\",\"";
 
-bool StartsWith(const Text& line, std::string_view prefix) {
-  return line.view().substr(0, prefix.size()) == prefix;
+bool StartsWith(std::string_view line, std::string_view prefix) {
+  return line.substr(0, prefix.size()) == prefix;
+}
+
+// True when the line's first KeyLength bytes (all of it when it is shorter) are TxnKey: one
+// comparison of the key's length.
+bool HasTxnKey(const ConversionState& s) {
+  size_t length = std::min(static_cast<size_t>(s.KeyLength), s.RecordLine.size());
+  return static_cast<size_t>(s.TxnKey.size()) == length &&
+         std::memcmp(s.TxnKey.data(), s.RecordLine.data(), length) == 0;
 }
 
 void SetUpFirstLine(ConversionState& s) {
@@ -26,29 +36,31 @@ void SetUpFirstLine(ConversionState& s) {
   s.LinePos = 1;
   s.HeldAddress.Clear();
   s.HeldMemo.Clear();
-  s.TxnKey = Substring(s.RecordLine, 1, s.KeyLength);
+  s.TxnKey.Assign(s.RecordLine.substr(0, s.KeyLength));
 }
 
 }  // namespace
 
 void HandleLine(Conversion& run) {
   ConversionState& s = run.state;
-  run.in.ReadRest(s.RecordLine);
-  run.in.SkipLine();
+  s.RecordLine = run.in.ReadLine(s.LineCopy);
   if (s.RecordLine.empty()) return;
   if (s.FirstLine) SetUpFirstLine(s);
 
-  // Memo and address lines belong to the open transaction whatever their leading bytes.
-  if (StartsWith(s.RecordLine, kMemoPrefix)) {
-    HandleMemoLine(run);
-    return;
-  }
-  if (StartsWith(s.RecordLine, kAddressPrefix)) {
-    HandleAddressLine(run);
-    return;
+  // Memo and address lines belong to the open transaction whatever their leading bytes. Both
+  // prefixes begin with two quotes; a transaction line has a digit behind its first quote.
+  if (s.RecordLine.size() > 1 && s.RecordLine[1] == static_cast<char>(kQuote)) {
+    if (StartsWith(s.RecordLine, kMemoPrefix)) {
+      HandleMemoLine(run);
+      return;
+    }
+    if (StartsWith(s.RecordLine, kAddressPrefix)) {
+      HandleAddressLine(run);
+      return;
+    }
   }
 
-  if (s.TxnKey.view() != s.RecordLine.view().substr(0, s.KeyLength)) FlushTransaction(run);
+  if (!HasTxnKey(s)) FlushTransaction(run);
   if (s.InTxn) {
     // A split line: its category fields follow the repeated key.
     s.LinePos = s.KeyLength + 1;

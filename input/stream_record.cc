@@ -32,11 +32,9 @@ void ReadIntoCurrent(Conversion& run) {
 
 // Reads the leading spaces of a line and the character that stops them.
 int64_t CountIndent(Conversion& run) {
-  int64_t count = 0;
-  do {
-    ReadIntoCurrent(run);
-    ++count;
-  } while (run.state.CurText.Is(kSpace));
+  ConversionState& s = run.state;
+  int64_t count = run.in.ReadWhile(kSpace, s.CurChar);
+  s.CurText.SetChar(s.CurChar);
   return count;
 }
 
@@ -72,7 +70,7 @@ void HandleTransactionLines(Conversion& run) {
     }
   } while (!s.TxnDone);
   MarkTransactionCompleted(s);
-  WriteQifLine(run, "^", Text());
+  WriteQifLine(run, "^", "");
   ++s.BatchCount;
   ReportProgress(run);
 }

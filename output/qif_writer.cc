@@ -15,12 +15,14 @@ uint64_t Load(const char* p, size_t n) {
   return word;
 }
 
-// True when a byte of the word is below 14 (13 and 10 among them; almost no byte of a QIF
-// line is). Exact for the word as a whole, not for which byte it is.
-bool HasByteBelow14(uint64_t word) {
+void Store(unsigned char* p, uint64_t word, size_t n) { std::memcpy(p, &word, n); }
+
+// The bytes of the word that are below 14 (13 and 10 among them; almost no byte of a QIF line
+// is), as their high bits: exact for whether there is one, not for which.
+uint64_t BytesBelow14(uint64_t word) {
   constexpr uint64_t kOnes = 0x0101010101010101;
   constexpr uint64_t kHighBits = 0x8080808080808080;
-  return ((word - kOnes * 14) & ~word & kHighBits) != 0;
+  return (word - kOnes * 14) & ~word & kHighBits;
 }
 
 bool HoldsLineEndByteExactly(std::string_view text) {
@@ -30,64 +32,81 @@ bool HoldsLineEndByteExactly(std::string_view text) {
   return false;
 }
 
-// True when `text` holds a 13 or a 10. Every line is tested, so the test takes the text eight
-// bytes at a time (the last word overlapping the one before) and four at a time below eight.
-bool HoldsLineEndByte(std::string_view text) {
-  const char* p = text.data();
-  size_t n = text.size();
+// Copies `n` bytes to `to` and tells whether one of them may be a 13 or a 10. Every line is
+// copied so, eight bytes at a time (the last word overlapping the one before) and four at a
+// time below eight, reading and writing only the n bytes.
+bool CopyNotingLineEnds(unsigned char* to, const char* from, size_t n) {
   if (n >= 8) {
-    for (size_t at = 0; at + 8 <= n; at += 8) {
-      if (HasByteBelow14(Load(p + at, 8))) return HoldsLineEndByteExactly(text);
+    uint64_t low = 0;
+    for (size_t at = 0; at + 8 < n; at += 8) {
+      uint64_t word = Load(from + at, 8);
+      Store(to + at, word, 8);
+      low |= BytesBelow14(word);
     }
-    return HasByteBelow14(Load(p + n - 8, 8)) && HoldsLineEndByteExactly(text);
+    uint64_t last = Load(from + n - 8, 8);
+    Store(to + n - 8, last, 8);
+    return (low | BytesBelow14(last)) != 0;
   }
   if (n >= 4) {
-    uint64_t both = Load(p, 4) | Load(p + n - 4, 4) << 32;
-    return HasByteBelow14(both) && HoldsLineEndByteExactly(text);
+    uint64_t head = Load(from, 4);
+    uint64_t tail = Load(from + n - 4, 4);
+    Store(to, head, 4);
+    Store(to + n - 4, tail, 4);
+    return BytesBelow14(head | tail << 32) != 0;
   }
-  return HoldsLineEndByteExactly(text);
+  bool low = false;
+  for (size_t i = 0; i < n; ++i) {
+    to[i] = static_cast<unsigned char>(from[i]);
+    low |= to[i] < 14;
+  }
+  return low;
 }
 
 // The line with each 13 and 10 of its text written as a space.
-[[gnu::noinline]] void PutMendedLine(Conversion& run, std::string_view code,
+[[gnu::noinline]] void PutMendedLine(OutputChannel& out, std::string_view code,
                                      std::string_view body) {
   char mended[Text::kMax];
   size_t n = body.size() < sizeof mended ? body.size() : sizeof mended;
   for (size_t i = 0; i < n; ++i) mended[i] = IsLineEndByte(body[i]) ? ' ' : body[i];
-  run.out.PutLine(code, std::string_view(mended, n));
+  out.PutLine(code, std::string_view(mended, n));
 }
 
-// The one writer of QIF lines. A 13 or 10 of the line's text would end the line early and let
-// the rest of the text pass for lines of its own (a forged record, say): each is written as a
-// space. The line's code is one of the program's own.
-void PutQifLine(Conversion& run, std::string_view code, std::string_view body) {
-  if (HoldsLineEndByte(body)) {
-    PutMendedLine(run, code, body);
+// The line where it cannot be copied straight into the buffer, or must be mended.
+[[gnu::noinline]] void PutLineThroughChannel(OutputChannel& out, std::string_view code,
+                                             std::string_view body) {
+  if (HoldsLineEndByteExactly(body)) {
+    PutMendedLine(out, code, body);
   } else {
-    run.out.PutLine(code, body);
+    out.PutLine(code, body);
   }
-}
-
-void WriteHeldLine(Conversion& run, std::string_view line) { PutQifLine(run, "", line); }
-
-// An amount without the spaces behind it, which readers of today take as a zero amount.
-// A 13 or 10 there counts as the space it is written as.
-std::string_view WithoutTrailingSpaces(std::string_view amount) {
-  size_t end = amount.find_last_not_of(" \r\n");
-  return amount.substr(0, end == std::string_view::npos ? 0 : end + 1);
 }
 
 }  // namespace
 
-void WriteQifLine(Conversion& run, std::string_view code, const Text& text) {
-  // The join of code and text keeps its first 255 bytes; the T line keeps the whole amount,
-  // and with whole category names the L and S lines keep the whole name.
-  bool whole = code == "T" || (run.state.FullCategories && (code == "L" || code == "S"));
-  std::string_view body = text.view();
-  if (!whole) body = body.substr(0, Text::kMax - code.size());
-  if (run.state.ImportReady && (code == "T" || code == "$")) body = WithoutTrailingSpaces(body);
-  PutQifLine(run, code, body);
+// The one writer of QIF lines. A 13 or 10 of the line's text would end the line early and let
+// the rest of the text pass for lines of its own (a forged record, say): each is written as a
+// space. The line's code is one of the program's own. Where the buffer has room and no
+// charset translates, the line is copied straight into it and tested on the way.
+void PutQifLine(OutputChannel& out, std::string_view code, std::string_view body) {
+  size_t size = code.size() + body.size() + 2;
+  if (unsigned char* to = out.Room(size)) {
+    for (size_t i = 0; i < code.size(); ++i) to[i] = static_cast<unsigned char>(code[i]);
+    if (!CopyNotingLineEnds(to + code.size(), body.data(), body.size()) ||
+        !HoldsLineEndByteExactly(body)) {
+      to[size - 2] = '\r';
+      to[size - 1] = '\n';
+      out.Commit(size);
+      return;
+    }
+  }
+  PutLineThroughChannel(out, code, body);
 }
+
+namespace {
+
+void WriteHeldLine(Conversion& run, std::string_view line) { PutQifLine(run.out, "", line); }
+
+}  // namespace
 
 // The header is written as given on the command line: never through the character set.
 void WriteImportHeader(Conversion& run) {
@@ -113,7 +132,7 @@ void FlushTransaction(Conversion& run) {
   s.HeldAddress.Clear();
   s.HeldMemo.Clear();
   s.HeldLinesFull = false;
-  if (!s.HeldPayee.empty()) WriteQifLine(run, "^", Text());
+  if (!s.HeldPayee.empty()) WriteQifLine(run, "^", "");
   s.HeldPayee.Clear();
   s.InTxn = false;
   s.CategoryWritten = false;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "run/char_text.h"
 #include "run/text.h"
 
 namespace ledgrix {
@@ -43,9 +44,13 @@ class HeldLines {
 struct ConversionState {
   // Current input position and character.
   unsigned char CurChar = 0;  ///< last byte read in stream mode; also the last answer key
-  Text CurText;               ///< the character most recently taken, as a text of 0 or 1
-  Text RecordLine;            ///< line mode: the current input line
-  int LinePos = 0;            ///< line mode: 1-based position of the next character to take
+  CharText CurText;           ///< the character most recently taken, or none off the line
+  /// Line mode: the current input line, at most 255 bytes. A view into the input buffer
+  /// where the line lies whole in it, otherwise into LineCopy; it stays valid while the
+  /// line is converted (no line-mode converter reads the input) and dies at the next read.
+  std::string_view RecordLine;
+  Text LineCopy;    ///< line mode: the current line where it does not lie whole in the buffer
+  int LinePos = 0;  ///< line mode: 1-based position of the next character to take
   /// Rest-of-line buffer. In stream mode, between two records, it is in one of three states
   /// (see MarkTransactionCompleted in input/stream_record.cc): empty, nothing completed or
   /// refused yet; a single space, a transaction completed and no header refused since; or the

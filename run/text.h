@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "run/char_text.h"
+
 namespace ledgrix {
 
 /// The characters the readers and the converters look for.
@@ -56,7 +58,7 @@ class Text {
   }
   void Assign(std::string_view bytes) {
     size_ = static_cast<uint8_t>(bytes.size() < kMax ? bytes.size() : kMax);
-    std::memcpy(bytes_, bytes.data(), size_);
+    if (size_ > 0) std::memcpy(bytes_, bytes.data(), size_);  // an empty view may be null
   }
   /// Appends one byte unless the text is full.
   void Append(unsigned char c) {
@@ -66,10 +68,14 @@ class Text {
   void Append(std::string_view bytes) {
     size_t room = kMax - size_;
     size_t n = bytes.size() < room ? bytes.size() : room;
-    std::memcpy(bytes_ + size_, bytes.data(), n);
+    if (n > 0) std::memcpy(bytes_ + size_, bytes.data(), n);
     size_ = static_cast<uint8_t>(size_ + n);
   }
   void Append(const Text& other) { Append(other.view()); }
+  /// Appends the character, if any, unless the text is full.
+  void Append(CharText c) {
+    if (!c.empty()) Append(c.Byte());
+  }
   /// Puts `c` in place of the byte at index `i` (0-based, below size()).
   void Replace(int i, unsigned char c) { bytes_[i] = c; }
   /// Keeps the first `n` bytes (n between 0 and size()).
@@ -91,6 +97,15 @@ class Text {
 /// The characters from `start` on (1-based), at most `count` of them. A start below 1 counts
 /// as 1, a start beyond the end gives the empty text, a negative count counts as 0.
 Text Substring(const Text& text, int start, int count);
+
+/// Substring of bytes that need not be a text, by the same rules, as a view into them.
+inline std::string_view SubstringView(std::string_view text, int start, int count) {
+  if (start < 1) start = 1;
+  if (count < 0) count = 0;
+  int size = static_cast<int>(text.size());
+  if (start > size) return {};
+  return text.substr(start - 1, count < size - start + 1 ? count : size - start + 1);
+}
 
 /// The 1-based position at which `piece` first occurs in `text`; 0 when piece is empty,
 /// longer than text, or absent.

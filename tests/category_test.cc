@@ -259,7 +259,7 @@ TEST(ConvertCategory, StreamModeTable) {
     MemoryConversion m(c.rest, {.line_mode = false, .bypass_splits = c.bypass});
     m.state().TxnAmount = Text(c.txn_amount);
     m.state().CurChar = c.first;
-    m.state().CurText = Text::Char(c.first);
+    m.state().CurText = CharText(c.first);
     ConvertCategory(m.run());
     EXPECT_TRUE(SameBytes(Lines(c.out), m.FlushedOut())) << c.shows;
     EXPECT_TRUE(SameBytes(c.log.empty() ? "" : Lines(c.log), m.FlushedLog())) << c.shows;
@@ -278,7 +278,7 @@ TEST(ConvertCategory, StreamModeLaterLinesOfASplit) {
     m.state().TxnAmount = Text("-100.0");
     m.state().InSplits = true;
     m.state().CurChar = '5';
-    m.state().CurText = Text::Char('5');
+    m.state().CurText = CharText('5');
     ConvertCategory(m.run());
     EXPECT_FALSE(m.state().CategoryWritten);
     EXPECT_TRUE(m.state().InSplits);

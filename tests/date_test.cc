@@ -45,7 +45,7 @@ TEST(DateLineMode, DateTable) {
     SCOPED_TRACE(c.name);
     MemoryConversion conv("", {.line_mode = true});
     conv.SetLine(c.line, 3);
-    conv.state().CurText = Text(c.first);
+    conv.state().CurText = CharText(c.first);
     ConvertDate(conv.run());
     EXPECT_TRUE(SameBytes(Lines({c.d_line}), conv.FlushedOut()));
     EXPECT_EQ(conv.state().LinePos, c.line_pos);
@@ -90,7 +90,7 @@ TEST(DateStreamMode, DateTable) {
   for (const StreamDateCase& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryConversion conv(c.input, {.line_mode = false});
-    conv.state().CurText = Text(c.first);
+    conv.state().CurText = CharText(c.first);
     conv.state().CurChar = c.first_char;
     ConvertDate(conv.run());
     EXPECT_TRUE(SameBytes(Lines({c.d_line}), conv.FlushedOut()));

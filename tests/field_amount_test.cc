@@ -39,7 +39,7 @@ TEST(ReadFieldLineMode, FieldTable) {
     SCOPED_TRACE(c.name);
     MemoryConversion conv("", {.line_mode = true});
     conv.SetLine(c.follows, 1);
-    conv.state().CurText = Text(c.entry);
+    conv.state().CurText = CharText(c.entry);
     ReadField(conv.run());
     EXPECT_EQ(std::string(conv.state().FieldText.view()), c.field);
     EXPECT_EQ(std::string(conv.state().CurText.view()), c.cur_text);
@@ -52,7 +52,7 @@ TEST(ReadFieldStreamMode, FieldTable) {
   for (const FieldCase& c : FieldTable()) {
     SCOPED_TRACE(c.name);
     MemoryConversion conv(c.follows, {.line_mode = false});
-    conv.state().CurText = Text(c.entry);
+    conv.state().CurText = CharText(c.entry);
     ReadField(conv.run());
     EXPECT_EQ(std::string(conv.state().FieldText.view()), c.field);
     EXPECT_EQ(std::string(conv.state().CurText.view()), c.cur_text);
@@ -64,7 +64,7 @@ TEST(ReadFieldStreamMode, FieldTable) {
 TEST(ReadFieldLineMode, FillsAll255Characters) {
   MemoryConversion conv("", {.line_mode = true});
   conv.SetLine(std::string(254, '2') + ",", 1);
-  conv.state().CurText = Text("1");
+  conv.state().CurText = CharText("1");
   ReadField(conv.run());
   EXPECT_EQ(std::string(conv.state().FieldText.view()), "1" + std::string(254, '2'));
   EXPECT_EQ(std::string(conv.state().CurText.view()), ",");
@@ -73,7 +73,7 @@ TEST(ReadFieldLineMode, FillsAll255Characters) {
 
 TEST(ReadFieldStreamMode, KeepsTheFirst255AndReadsToTheTerminator) {
   MemoryConversion conv(std::string(300, '2') + ",Z", {.line_mode = false});
-  conv.state().CurText = Text("1");
+  conv.state().CurText = CharText("1");
   ReadField(conv.run());
   EXPECT_EQ(std::string(conv.state().FieldText.view()), "1" + std::string(254, '2'));
   EXPECT_EQ(std::string(conv.state().CurText.view()), ",");
@@ -82,7 +82,7 @@ TEST(ReadFieldStreamMode, KeepsTheFirst255AndReadsToTheTerminator) {
 
 TEST(ReadFieldStreamMode, LineEndBytesAreOrdinary) {
   MemoryConversion conv("2\r\n3,Z", {.line_mode = false});
-  conv.state().CurText = Text("1");
+  conv.state().CurText = CharText("1");
   ReadField(conv.run());
   EXPECT_EQ(std::string(conv.state().FieldText.view()), "12\r\n3");
   EXPECT_EQ(conv.run().in.ReadSourceChar(), 'Z');
@@ -116,7 +116,7 @@ TEST(ReadField, StopsWhereTheLineOrTheDataEnds) {
     SCOPED_TRACE(c.name);
     MemoryConversion conv(c.line_mode ? "" : c.follows, {.line_mode = c.line_mode});
     if (c.line_mode) conv.SetLine(c.follows, 1);
-    conv.state().CurText = Text(c.entry);
+    conv.state().CurText = CharText(c.entry);
     ReadField(conv.run());
     EXPECT_EQ(Escape(conv.state().FieldText.view()), Escape(c.field));
   }
@@ -158,7 +158,7 @@ TEST(ConvertAmount, AmountExamples) {
     MemoryConversion conv(c.line_mode ? "" : c.record, {.line_mode = c.line_mode});
     ConversionState& s = conv.state();
     if (c.line_mode) conv.SetLine(c.record, c.line_pos);
-    s.CurText = Text(c.entry);
+    s.CurText = CharText(c.entry);
     ConvertAmount(conv.run());
     // The T line carries the whole amount: 256 characters for a 255-character one.
     EXPECT_TRUE(SameBytes("T" + c.amount + "\r\n", conv.FlushedOut()));

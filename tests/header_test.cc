@@ -48,7 +48,7 @@ const std::string kGroceryLine = R"("12/31/1993","",50.00,"","Grocery Store",-50
 TEST(HeaderLineMode, StepTable) {
   MemoryConversion conv("", kLineMode);
   conv.SetLine(kGroceryLine, 2);
-  conv.state().CurText = Text("\"");
+  conv.state().CurText = CharText("\"");
   WalkSteps(
       conv,
       {
@@ -69,7 +69,7 @@ TEST(HeaderLineMode, StepTable) {
 TEST(HeaderStreamMode, StepTable) {
   // The header line after its opening quote, which the record loop has read.
   MemoryConversion conv("12/31/1993\", \"\", 50.00 ,101, \"Grocery Store\",\r\nNEXT", kStreamMode);
-  conv.state().CurText = Text("\"");
+  conv.state().CurText = CharText("\"");
   conv.state().CurChar = '"';
   WalkSteps(
       conv,
@@ -160,7 +160,7 @@ TEST(Header, AcceptsOrRejects) {
     MemoryConversion conv(line_mode ? "NEXT\r\n" : c.record + "\r\nNEXT", c.options);
     ConversionState& s = conv.state();
     if (line_mode) conv.SetLine(c.record, 2);
-    s.CurText = Text("\"");
+    s.CurText = CharText("\"");
     s.CurChar = '"';
     s.InSplits = c.in_splits;
     s.TailText = Text(kOldTail);

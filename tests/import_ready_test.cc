@@ -129,7 +129,7 @@ TEST(ImportReady, SplitTestComparesTheAmountsAsBefore) {
                         converted.out));
 
   MemoryConversion conv("  ,", ImportReady(false));
-  conv.state().CurText = Text("1");
+  conv.state().CurText = CharText("1");
   ConvertAmount(conv.run());
   EXPECT_EQ(std::string(conv.state().TxnAmount.view()), "1 ");
   EXPECT_TRUE(SameBytes(Lines({"T1"}), conv.FlushedOut()));
@@ -160,13 +160,13 @@ TEST(ImportReady, FourDigitYearsLineMode) {
     const std::string line = "\"" + c.first + c.field;
     MemoryConversion ready("", ImportReady(true));
     ready.SetLine(line, 3);
-    ready.state().CurText = Text(c.first);
+    ready.state().CurText = CharText(c.first);
     ConvertDate(ready.run());
     EXPECT_TRUE(SameBytes(Lines({c.d_line}), ready.FlushedOut()));
 
     MemoryConversion plain("", {.line_mode = true});
     plain.SetLine(line, 3);
-    plain.state().CurText = Text(c.first);
+    plain.state().CurText = CharText(c.first);
     ConvertDate(plain.run());
     EXPECT_EQ(ready.state().LinePos, plain.state().LinePos);
     EXPECT_EQ(ready.state().CurText, plain.state().CurText);
@@ -184,13 +184,13 @@ TEST(ImportReady, FourDigitYearsStreamMode) {
   for (const YearCase& c : cases) {
     SCOPED_TRACE(c.shows);
     MemoryConversion ready(c.field, ImportReady(false));
-    ready.state().CurText = Text(c.first);
+    ready.state().CurText = CharText(c.first);
     ready.state().CurChar = static_cast<unsigned char>(c.first[0]);
     ConvertDate(ready.run());
     EXPECT_TRUE(SameBytes(Lines({c.d_line}), ready.FlushedOut()));
 
     MemoryConversion plain(c.field, {.line_mode = false});
-    plain.state().CurText = Text(c.first);
+    plain.state().CurText = CharText(c.first);
     plain.state().CurChar = static_cast<unsigned char>(c.first[0]);
     ConvertDate(plain.run());
     EXPECT_EQ(ready.state().CurChar, plain.state().CurChar);

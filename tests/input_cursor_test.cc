@@ -364,7 +364,7 @@ TEST(InputCursor, LineStepsLookIntoRecordLineOnly) {
   for (const Case& c : cases) {
     MemoryConversion m("Q");
     m.SetLine(c.line, c.line_pos);
-    m.state().CurText = Text("z");
+    m.state().CurText = CharText("z");
     EXPECT_EQ(Escape(LineAt(m.run(), c.k).view()), Escape(c.line_at)) << c.shows;
     EXPECT_EQ(m.state().LinePos, c.line_pos) << c.shows << ": LineAt moves nothing";
     StepLine(m.run(), c.k);

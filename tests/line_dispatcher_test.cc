@@ -195,7 +195,7 @@ TEST(HandleLine, StateAfterEachLine) {
   for (const LineStep& step : steps) lines.push_back(step.line);
   MemoryConversion conv(Input(lines), kLineMode);
   ConversionState& s = conv.state();
-  s.CurText = Text("c");
+  s.CurText = CharText("c");
   conv.run().in.SkipLine();
 
   size_t written_before = 0;

@@ -35,7 +35,7 @@ TEST(ConvertNumberLineMode, NumberTable) {
     SCOPED_TRACE(c.name);
     MemoryConversion conv("", {.line_mode = true});
     conv.SetLine(c.record, c.entry_pos + 1);
-    conv.state().CurText = Text(c.record.substr(c.entry_pos - 1, 1));
+    conv.state().CurText = CharText(c.record.substr(c.entry_pos - 1, 1));
     ConvertNumber(conv.run());
     EXPECT_TRUE(SameBytes(c.out, conv.FlushedOut()));
     EXPECT_EQ(conv.state().LinePos, c.line_pos_after);
@@ -68,7 +68,7 @@ TEST(ConvertNumberStreamMode, NumberTable) {
   for (const StreamNumberCase& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryConversion conv(c.follows, {.line_mode = false});
-    conv.state().CurText = Text(c.entry);
+    conv.state().CurText = CharText(c.entry);
     ConvertNumber(conv.run());
     EXPECT_TRUE(SameBytes(c.out, conv.FlushedOut()));
     EXPECT_EQ(conv.run().in.ReadSourceChar(), c.next);

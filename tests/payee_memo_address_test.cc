@@ -37,7 +37,7 @@ TEST(ConvertPayeeLineMode, PayeeTable) {
     SCOPED_TRACE(c.name);
     MemoryConversion conv("", kLineMode);
     conv.SetLine(c.record, c.entry_pos + 1);
-    conv.state().CurText = Text(c.record.substr(c.entry_pos - 1, 1));
+    conv.state().CurText = CharText(c.record.substr(c.entry_pos - 1, 1));
     ConvertPayee(conv.run());
     EXPECT_EQ(std::string(conv.state().HeldPayee.view()), c.held);
     EXPECT_EQ(conv.state().LinePos, c.line_pos_after);
@@ -50,7 +50,7 @@ TEST(ConvertPayeeLineMode, TailTextIsTheRestWithoutTheLastCharacter) {
   const std::string record = R"("01/07/1993","",100.00,1235,"Hardware Store",-60.00,"Household")";
   MemoryConversion conv("", kLineMode);
   conv.SetLine(record, 31);
-  conv.state().CurText = Text("H");
+  conv.state().CurText = CharText("H");
   ConvertPayee(conv.run());
   EXPECT_EQ(std::string(conv.state().TailText.view()), R"(Hardware Store",-60.00,"Household)");
 }
@@ -75,7 +75,7 @@ TEST(ConvertPayeeStreamMode, PayeeTable) {
   for (const StreamLineCase& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryConversion conv(c.rest + "\r\nNEXT", kStreamMode);
-    conv.state().CurText = Text("\"");
+    conv.state().CurText = CharText("\"");
     conv.state().CurChar = '"';
     ConvertPayee(conv.run());
     EXPECT_TRUE(SameBytes(Lines({c.written}), conv.FlushedOut()));
@@ -109,7 +109,7 @@ TEST(MemoAndAddressStreamMode, MemoAndAddressTable) {
     SCOPED_TRACE(c.name);
     MemoryConversion conv(c.rest + "\r\nXYZ", kStreamMode);
     ConversionState& s = conv.state();
-    s.CurText = Text("\"");
+    s.CurText = CharText("\"");
     s.CurChar = '"';
     if (c.memo) {
       HandleMemoLine(conv.run());
@@ -152,7 +152,7 @@ TEST(HeldLinesLineMode, MemoAndAddressTable) {
     MemoryConversion conv("NEXT", kLineMode);
     ConversionState& s = conv.state();
     conv.SetLine(c.record, 7);
-    s.CurText = Text("c");
+    s.CurText = CharText("c");
     s.CategoryWritten = c.category_written;
     // One line of each kind is already held.
     s.HeldMemo.Add("M", "first");

@@ -171,8 +171,8 @@ TEST(QifWriter, FlushClosesTheTransactionAndKeepsItsKey) {
     s.TxnKey = Text("\"12/31/1993\",\"\",25.50,1001,\"Grocer Inc\",");
     s.KeyLength = 40;
     s.InSplits = true;
-    s.RecordLine = Text("\"12/31/1993\",\"\",25.50,1001,\"Grocer Inc\",-10.00,\"Food\"");
-    s.CurText = Text("\"");
+    s.RecordLine = "\"12/31/1993\",\"\",25.50,1001,\"Grocer Inc\",-10.00,\"Food\"";
+    s.CurText = CharText("\"");
     s.TailText = Text("tail");
     s.BatchCount = 7;
     s.RecordCount = 9;
@@ -191,7 +191,7 @@ TEST(QifWriter, FlushClosesTheTransactionAndKeepsItsKey) {
     EXPECT_EQ(s.TxnKey.view(), "\"12/31/1993\",\"\",25.50,1001,\"Grocer Inc\",") << c.shows;
     EXPECT_EQ(s.KeyLength, 40) << c.shows;
     EXPECT_TRUE(s.InSplits) << c.shows;
-    EXPECT_EQ(s.RecordLine.view(), "\"12/31/1993\",\"\",25.50,1001,\"Grocer Inc\",-10.00,\"Food\"")
+    EXPECT_EQ(s.RecordLine, "\"12/31/1993\",\"\",25.50,1001,\"Grocer Inc\",-10.00,\"Food\"")
         << c.shows;
     EXPECT_EQ(s.CurText.view(), "\"") << c.shows;
     EXPECT_EQ(s.TailText.view(), "tail") << c.shows;

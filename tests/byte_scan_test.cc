@@ -1,0 +1,61 @@
+// The scan for the first of two byte values, against a byte-by-byte search: wherever the
+// byte stands in its word of eight, whatever bytes stand before it.
+#include "run/byte_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace ledgrix {
+namespace {
+
+size_t ByteByByte(const std::string& bytes, unsigned char a, unsigned char b) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (static_cast<unsigned char>(bytes[i]) == a || static_cast<unsigned char>(bytes[i]) == b)
+      return i;
+  }
+  return bytes.size();
+}
+
+TEST(FindEither, Table) {
+  struct Case {
+    const char* shows;
+    std::string bytes;
+    unsigned char a, b;
+    size_t found;
+  };
+  const std::vector<Case> cases = {
+      {"nothing to search", "", ',', ' ', 0},
+      {"none of them: the size", "12.50-", ',', ' ', 6},
+      {"the first byte", ",12", ',', ' ', 0},
+      {"the second value before the first", "12 ,", ',', ' ', 2},
+      {"the last byte of the first word", "1234567,9", ',', ' ', 7},
+      {"the first byte of the second word", "12345678,", ',', ' ', 8},
+      {"in the bytes after the last whole word", "123456789012,", ',', ' ', 12},
+      {"the same value twice", "abc\"def\"", '"', '"', 3},
+      {"a 13 before a 26", std::string("ab\r\x1a", 4), 13, 26, 2},
+      {"a 26 before a 13", std::string("ab\x1a\r", 4), 13, 26, 2},
+      // A byte one above the value, after a byte that is the value, must not hide it.
+      {"the value after bytes one above it", std::string("\x2d\x2d\x2d\x2c", 4), ',', ',', 3},
+      {"bytes of 128 and more", "\x80\xff\x81\x7f\xfe\x90\xa0\xb0\xc0,", ',', ' ', 9},
+      {"a zero byte is found as a zero", std::string("abcdefghij\0k", 12), 0, 0, 10},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindEither(c.bytes.data(), c.bytes.size(), c.a, c.b), c.found) << c.shows;
+    EXPECT_EQ(ByteByByte(c.bytes, c.a, c.b), c.found) << c.shows << " (by hand)";
+  }
+}
+
+TEST(FindEither, EveryPlaceInTwoWords) {
+  // Every position of the stop within 20 bytes, with the other bytes just above and below it.
+  for (size_t at = 0; at < 20; ++at) {
+    std::string bytes(20, '\x2d');
+    for (size_t i = 0; i < at; i += 2) bytes[i] = '\x2b';
+    bytes[at] = ',';
+    EXPECT_EQ(FindEither(bytes.data(), bytes.size(), ',', ' '), at) << "at " << at;
+    EXPECT_EQ(FindEither(bytes.data(), at, ',', ' '), at) << "cut before it, at " << at;
+  }
+}
+
+}  // namespace
+}  // namespace ledgrix
