@@ -12,7 +12,6 @@ namespace ledgrix::reconcile {
 namespace {
 
 constexpr int kFields = 7;  // date, deposit, payment, number, payee, category amount, category
-constexpr int kPayee = 4;
 constexpr uint64_t kConvertedLength = 255;
 
 // What a byte can be inside a quoted date: a digit, or a space or a slash.
@@ -42,6 +41,22 @@ bool BeginsWithQuotedDate(std::string_view s, size_t& close) {
   return true;
 }
 
+// Tests that a kept line, whose first byte is a quote, begins with a quoted date, and reads the
+// date. The usual date with its closing quote straight after it is read in the same pass as the
+// test; any other line is tested, and then read, by the general rules.
+bool ReadQuotedDate(std::string_view s, QuotedDate& dated) {
+  const unsigned char* start = reinterpret_cast<const unsigned char*>(s.data());
+  const unsigned char* at = start + 1;
+  if (ReadUsualDate(at, dated.date) && *at == '"' && static_cast<size_t>(at - start) < s.size()) {
+    dated.close = static_cast<size_t>(at - start);
+    dated.reads = true;
+    return true;
+  }
+  if (!BeginsWithQuotedDate(s, dated.close)) return false;
+  dated.reads = ReadDate(s.substr(1, dated.close - 1), dated.date);
+  return true;
+}
+
 // One field as it stands in the line: [begin, end), spaces around it left out.
 struct Field {
   size_t begin = 0;
@@ -50,55 +65,11 @@ struct Field {
   bool complete = true;  ///< it ends within the kept bytes
 };
 
-struct TransactionLine {
-  int fields = 0;
-  Field field[kFields];
-  size_t key_end = 0;  ///< bytes up to and including the comma after the payee; 0: no such comma
-};
-
 // The index of the first `c` at or after `at` in `s`, or s.size(). Fields are short: a loop
 // costs less here than a library search or a search eight bytes at a time.
 size_t Find(std::string_view s, size_t at, char c) {
   while (at < s.size() && s[at] != c) ++at;
   return at;
-}
-
-// Reads the fields of a kept line whose date field closes at `close`, all seven or only those
-// up to the key; `whole` tells that the line was kept whole.
-void ReadFields(std::string_view s, size_t close, bool whole, bool all, TransactionLine& t) {
-  size_t n = s.size();
-  t.field[0] = {0, close + 1, true, true};
-  size_t at = Find(s, close + 1, ',');
-  t.fields = 1;
-  for (int f = 1; f < kFields && at < n; ++f) {
-    if (f == kPayee + 1) {
-      t.key_end = at + 1;
-      if (!all) break;
-    }
-    ++at;  // the comma
-    while (at < n && s[at] == ' ') ++at;
-    Field& field = t.field[f];
-    field.begin = at;
-    if (at < n && s[at] == '"') {
-      field.quoted = true;
-      field.complete = false;
-      for (at = Find(s, at + 1, '"'); at < n; at = Find(s, at + 2, '"')) {
-        if (at + 1 == n || s[at + 1] != '"') {
-          field.complete = true;
-          ++at;
-          break;
-        }
-      }
-      field.end = at;
-      at = Find(s, at, ',');
-    } else {
-      at = Find(s, at, ',');
-      field.complete = at < n || whole;
-      field.end = at;
-      while (field.end > field.begin && s[field.end - 1] == ' ') --field.end;
-    }
-    t.fields = f + 1;
-  }
 }
 
 // The text inside a field, its quotes and the spaces inside them left out.
@@ -114,16 +85,131 @@ std::string_view Content(std::string_view s, const Field& field) {
   return s.substr(begin, end - begin);
 }
 
-// Deposit minus payment; an empty or missing field counts 0.
-bool ReadAmount(std::string_view s, const TransactionLine& t, int64_t& cents) {
-  int64_t column[2] = {0, 0};
-  for (int k = 0; k < 2; ++k) {
-    if (t.fields <= 1 + k) continue;
-    std::string_view text = Content(s, t.field[1 + k]);
-    if (!text.empty() && !ReadCents(text, column[k])) return false;
+// Steps through the fields of a kept line after its date field, one comma at a time, each field
+// read where it stands: no table of fields is built. The line lies in a LineBlocks block, so its
+// bytes can be read past the kept ones up to its line end.
+class FieldCursor {
+ public:
+  // `close` is the date's closing quote; `whole` tells that the line was kept whole.
+  FieldCursor(std::string_view s, size_t close, bool whole)
+      : s_(s), at_(Find(s, close + 1, ',')), whole_(whole) {}
+
+  // Passes the comma before the next field; false when the line has no more commas.
+  bool Next() {
+    if (at_ >= s_.size()) return false;
+    ++at_;
+    return true;
   }
-  cents = column[0] - column[1];
+  // Reads the field after the comma passed and stops on the comma after it, or at the end.
+  Field Read();
+  // Reads that field as an amount, an empty one counting 0; false when it does not read.
+  bool ReadAmount(int64_t& cents);
+  // The field as it stands.
+  std::string_view AsItStands(const Field& field) const {
+    return s_.substr(field.begin, field.end - field.begin);
+  }
+  // Where the cursor stands: just past the comma that Next() passed.
+  size_t at() const { return at_; }
+
+ private:
+  // The usual deposit or payment, "" or an amount with two decimals, with only spaces around it
+  // up to its comma: read in one pass. False, the cursor unmoved, for any other field.
+  bool ReadUsualAmountField(int64_t& cents);
+
+  std::string_view s_;
+  size_t at_;
+  bool whole_;
+};
+
+Field FieldCursor::Read() {
+  size_t n = s_.size();
+  while (at_ < n && s_[at_] == ' ') ++at_;
+  Field field;
+  field.begin = at_;
+  if (at_ < n && s_[at_] == '"') {
+    field.quoted = true;
+    field.complete = false;
+    // A quote that another follows is a quote inside the field.
+    for (at_ = Find(s_, at_ + 1, '"'); at_ < n; at_ = Find(s_, at_ + 2, '"')) {
+      if (at_ + 1 == n || s_[at_ + 1] != '"') {
+        field.complete = true;
+        ++at_;
+        break;
+      }
+    }
+    field.end = at_;
+    at_ = Find(s_, at_, ',');
+  } else {
+    at_ = Find(s_, at_, ',');
+    field.complete = at_ < n || whole_;
+    field.end = at_;
+    while (field.end > field.begin && s_[field.end - 1] == ' ') --field.end;
+  }
+  return field;
+}
+
+bool FieldCursor::ReadAmount(int64_t& cents) {
+  if (ReadUsualAmountField(cents)) return true;
+  std::string_view text = Content(s_, Read());
+  cents = 0;
+  return text.empty() || ReadCents(text, cents);
+}
+
+bool FieldCursor::ReadUsualAmountField(int64_t& cents) {
+  const unsigned char* start = reinterpret_cast<const unsigned char*>(s_.data());
+  const unsigned char* at = start + at_;
+  while (*at == ' ') ++at;
+  if (at[0] == '"' && at[1] == '"') {
+    at += 2;
+    cents = 0;
+  } else if (!ReadUsualAmount(at, cents)) {
+    return false;
+  }
+  while (*at == ' ') ++at;
+  // The comma must lie among the kept bytes, as Read() would find it.
+  size_t comma = static_cast<size_t>(at - start);
+  if (*at != ',' || comma >= s_.size()) return false;
+  at_ = comma;
   return true;
+}
+
+// What the first line of a transaction holds up to and with the comma after its payee.
+struct FirstLineFields {
+  bool amount_reads = true;
+  int64_t cents = 0;  ///< deposit minus payment, when both read
+  bool has_payee = false;
+  Field payee;
+  size_t key_end = 0;  ///< bytes up to and with the comma after the payee; 0: no such comma
+};
+
+// Reads the deposit, the payment, the check number and the payee in one pass over the line.
+FirstLineFields ReadUpToKey(FieldCursor& fields) {
+  FirstLineFields line;
+  int64_t column[2] = {0, 0};
+  for (int k = 0; k < 2 && fields.Next(); ++k) {
+    if (!fields.ReadAmount(column[k])) line.amount_reads = false;
+  }
+  line.cents = column[0] - column[1];
+  if (!fields.Next()) return line;
+  fields.Read();  // the check number
+  if (!fields.Next()) return line;
+  line.has_payee = true;
+  line.payee = fields.Read();
+  if (fields.Next()) line.key_end = fields.at();
+  return line;
+}
+
+// The first seven fields of a kept line, for the rare line that the conversion may cut.
+struct TransactionLine {
+  int fields = 0;
+  Field field[kFields];
+};
+
+void ReadFields(std::string_view s, size_t close, bool whole, TransactionLine& t) {
+  t.field[0] = {0, close + 1, true, true};
+  t.fields = 1;
+  FieldCursor cursor(s, close, whole);
+  for (; t.fields < kFields && cursor.Next(); ++t.fields) t.field[t.fields] = cursor.Read();
 }
 
 // True when the conversion, which reads a line's first 255 characters, cuts this line inside
@@ -131,7 +217,7 @@ bool ReadAmount(std::string_view s, const TransactionLine& t, int64_t& cents) {
 bool CutInsideFields(std::string_view s, size_t close, uint64_t length) {
   if (length <= kConvertedLength) return false;
   TransactionLine t;
-  ReadFields(s, close, length == s.size(), true, t);
+  ReadFields(s, close, length == s.size(), t);
   if (s.size() < length) {
     // The bytes past the kept ones are not known: only a seventh field that ends within the
     // first 255 characters is known to be whole.
@@ -179,11 +265,12 @@ bool ExportReader::NextDatedLine() {
         repeats_key_ = key_size_ > 0 && std::memcmp(key_, at, key_size_) == 0;
         if (repeats_key_) {
           at_ = at;
-          close_ = key_close_;
+          // Its date is the key's.
+          dated_ = key_date_;
           return true;
         }
         const unsigned char* stop = blocks_.FindLineEnd(at);
-        if (BeginsWithQuotedDate(Kept(at, stop), close_)) {
+        if (ReadQuotedDate(Kept(at, stop), dated_)) {
           at_ = at;
           stop_ = stop;
           return true;
@@ -204,23 +291,22 @@ bool ExportReader::NextDatedLine() {
 void ExportReader::ReadFirstLine(ExportTransaction& transaction) {
   std::string_view s = Kept(at_, stop_);
   uint64_t length = static_cast<uint64_t>(stop_ - at_);
-  TransactionLine t;
-  ReadFields(s, close_, length == s.size(), false, t);
-  key_size_ = t.key_end;
-  key_close_ = close_;
+  FieldCursor fields(s, dated_.close, length == s.size());
+  FirstLineFields line = ReadUpToKey(fields);
+  key_size_ = line.key_end;
+  key_date_ = dated_;
   std::memcpy(key_, s.data(), key_size_);
 
   transaction.line = number_;
-  CopyLine(transaction.date_field, s.substr(0, close_ + 1));
-  transaction.date_reads = ReadDate(s.substr(1, close_ - 1), transaction.date);
+  CopyLine(transaction.date_field, s.substr(0, dated_.close + 1));
+  transaction.date_reads = dated_.reads;
+  transaction.date = dated_.date;
   transaction.payee_field.Clear();
-  if (t.fields > kPayee) {
-    const Field& payee = t.field[kPayee];
-    CopyLine(transaction.payee_field, s.substr(payee.begin, payee.end - payee.begin));
-  }
-  transaction.amount_reads = ReadAmount(s, t, transaction.cents);
+  if (line.has_payee) CopyLine(transaction.payee_field, fields.AsItStands(line.payee));
+  transaction.amount_reads = line.amount_reads;
+  transaction.cents = line.cents;
   if (transaction.amount_reads) total_.Add(transaction.cents);
-  transaction.cut_line = CutInsideFields(s, close_, length) ? transaction.line : 0;
+  transaction.cut_line = CutInsideFields(s, dated_.close, length) ? transaction.line : 0;
   ++count_;
   at_ = LineBlocks::PastLineEnd(stop_);
 }
@@ -240,7 +326,7 @@ void ExportReader::PassSplitLines(ExportTransaction& transaction) {
       held_ = true;
       return;
     }
-    if (transaction.cut_line == 0 && CutInsideFields(Kept(at_, stop_), close_, length)) {
+    if (transaction.cut_line == 0 && CutInsideFields(Kept(at_, stop_), dated_.close, length)) {
       transaction.cut_line = number_;
     }
     at_ = LineBlocks::PastLineEnd(stop_);

@@ -98,42 +98,73 @@ bool FirstOfItsKind(int& lines) {
   return false;
 }
 
-}  // namespace
+bool IsLineEnd(unsigned char c) { return c == 13 || c == 10; }
 
-void QifReader::TakeField(QifRecord& record, unsigned char code, std::string_view line) {
-  switch (code) {
-    case 'D':
-      if (FirstOfItsKind(record.d_lines)) {
-        CopyLine(record.date_line, line);
-        record.date_reads = ReadDate(line.substr(1), record.date);
-      }
-      return;
-    case 'T':
-      if (FirstOfItsKind(record.t_lines)) {
-        record.amount_reads = ReadAmount(line.substr(1), record.cents);
-        // Shown only when it does not read.
-        if (!record.amount_reads) record.amount_line.Assign(line);
-      }
-      return;
-    case 'P':
-      if (record.payee_line.empty()) CopyLine(record.payee_line, line);
-      return;
-    default:
-      if (!record.stray) {
-        record.stray = true;
-        record.stray_line.Assign(line);
-      }
-  }
+std::string_view LineTo(const unsigned char* line, const unsigned char* stop) {
+  return std::string_view(reinterpret_cast<const char*>(line), static_cast<size_t>(stop - line));
 }
 
-void QifReader::TakeSplitAmount(QifRecord& record, std::string_view line) {
+}  // namespace
+
+// The dates and amounts of the records are read on the way to their line ends, in the usual form
+// of each; only a line in another form is found first and then read by the general rules.
+
+const unsigned char* QifReader::ReadAmountLine(const unsigned char* line, bool& reads,
+                                               int64_t& cents) const {
+  const unsigned char* at = line + 1;
+  if (ReadUsualAmount(at, cents)) {
+    if (!opts_.import_ready && *at == ' ') ++at;
+    if (IsLineEnd(*at)) {
+      reads = true;
+      return at;
+    }
+  }
+  const unsigned char* stop = blocks_.FindLineEnd(line);
+  reads = ReadAmount(LineTo(line + 1, stop), cents);
+  return stop;
+}
+
+const unsigned char* QifReader::TakeDate(QifRecord& record, const unsigned char* line) {
+  if (!FirstOfItsKind(record.d_lines)) return blocks_.FindLineEnd(line);
+  const unsigned char* stop = line + 1;
+  if (ReadUsualDate(stop, record.date) && IsLineEnd(*stop)) {
+    record.date_reads = true;
+  } else {
+    stop = blocks_.FindLineEnd(line);
+    record.date_reads = ReadDate(LineTo(line + 1, stop), record.date);
+  }
+  CopyLine(record.date_line, LineTo(line, stop));
+  return stop;
+}
+
+const unsigned char* QifReader::TakeAmount(QifRecord& record, const unsigned char* line) {
+  if (!FirstOfItsKind(record.t_lines)) return blocks_.FindLineEnd(line);
+  const unsigned char* stop = ReadAmountLine(line, record.amount_reads, record.cents);
+  // Shown only when it does not read.
+  if (!record.amount_reads) record.amount_line.Assign(LineTo(line, stop));
+  return stop;
+}
+
+const unsigned char* QifReader::TakeSplitAmount(QifRecord& record, const unsigned char* line) {
   ++record.dollar_lines;
+  bool reads;
   int64_t cents;
-  if (ReadAmount(line.substr(1), cents)) {
+  const unsigned char* stop = ReadAmountLine(line, reads, cents);
+  if (reads) {
     record.dollar_sum.Add(cents);
   } else if (record.dollars_read) {
     record.dollars_read = false;
-    record.bad_dollar_line.Assign(line);
+    record.bad_dollar_line.Assign(LineTo(line, stop));
+  }
+  return stop;
+}
+
+void QifReader::TakeOtherLine(QifRecord& record, std::string_view line) {
+  if (!line.empty() && line[0] == 'P') {
+    if (record.payee_line.empty()) CopyLine(record.payee_line, line);
+  } else if (!record.stray) {
+    record.stray = true;
+    record.stray_line.Assign(line);
   }
 }
 
@@ -148,38 +179,46 @@ bool QifReader::Next(QifRecord& record) {
   for (;;) {
     const unsigned char* end = blocks_.end();
     // The lines of a record taken where they stand, by their first byte; the lines that only
-    // count are taken here, the others by calls.
+    // count are taken here, the others by calls that return their line end.
     for (const unsigned char* at = at_; at < end;) {
       any = true;
+      const unsigned char* stop;
       // An empty line's first byte is its line end, which is no QIF field either.
-      unsigned char code = *at;
-      const unsigned char* stop = blocks_.FindLineEnd(at);
-      std::string_view line(reinterpret_cast<const char*>(at), static_cast<size_t>(stop - at));
-      at = LineBlocks::PastLineEnd(stop);
-      switch (code) {
+      switch (*at) {
         case '^':
-          at_ = at;
+          at_ = LineBlocks::PastLineEnd(blocks_.FindLineEnd(at));
           ++count_;
           if (record.amount_reads) total_.Add(record.cents);
           return true;
-        case 'S':
-          ++record.s_lines;
+        case 'D':
+          stop = TakeDate(record, at);
+          break;
+        case 'T':
+          stop = TakeAmount(record, at);
           break;
         case '$':
-          TakeSplitAmount(record, line);
+          stop = TakeSplitAmount(record, at);
+          break;
+        case 'S':
+          ++record.s_lines;
+          stop = blocks_.FindLineEnd(at);
           break;
         case 'L':
           ++record.l_lines;
-          if (line.size() > 1) record.category = true;
+          stop = blocks_.FindLineEnd(at);
+          if (stop - at > 1) record.category = true;
           break;
         case 'N':
         case 'C':
         case 'A':
         case 'M':
+          stop = blocks_.FindLineEnd(at);
           break;
         default:
-          TakeField(record, code, line);
+          stop = blocks_.FindLineEnd(at);
+          TakeOtherLine(record, LineTo(at, stop));
       }
+      at = LineBlocks::PastLineEnd(stop);
     }
     if (!blocks_.Next()) break;
     at_ = blocks_.begin();

@@ -71,6 +71,70 @@ bool ReadDate(std::string_view text, Date& date);
 /// one.
 bool SameDay(const Date& a, const Date& b);
 
+// The usual amount and date, read at a pointer on the way through a line rather than from a text
+// whose end was found first. Each reads only as far as its bytes go on matching, so the caller
+// needs the bytes up to the first one that cannot belong to it (a quote, a comma, a line end) to
+// be readable, and checks that this byte is the one that must follow.
+
+/// The value of a decimal digit, or 10 or more for any other byte.
+inline unsigned DigitAt(const unsigned char* at) { return unsigned{*at} - unsigned{'0'}; }
+
+/// The usual amount at `at`: an optional "-", 1 to 15 digits, a point and two decimals. Moves
+/// `at` past it; false when the bytes there begin otherwise, `at` then unmoved. What this reads,
+/// ReadCents() reads the same.
+inline bool ReadUsualAmount(const unsigned char*& at, int64_t& cents) {
+  const unsigned char* digits = at + (*at == '-' ? 1 : 0);
+  const unsigned char* p = digits;
+  int64_t value = 0;
+  for (unsigned d; p - digits < 16 && (d = DigitAt(p)) < 10; ++p) value = value * 10 + d;
+  if (p == digits || p - digits > 15 || p[0] != '.') return false;
+  unsigned tens = DigitAt(p + 1);
+  unsigned ones = tens < 10 ? DigitAt(p + 2) : 10;
+  if (ones >= 10) return false;
+  value = value * 100 + tens * 10 + ones;
+  cents = digits == at ? value : -value;
+  at = p + 3;
+  return true;
+}
+
+/// The usual date at `at`: month and day as ReadDate() takes them, a slash after each, and a year
+/// of two or four digits, in range. Moves `at` past the year; false when the bytes there begin
+/// otherwise or the date is out of range, and `date` may then be changed. What this reads,
+/// ReadDate() reads the same when the text ends there.
+inline bool ReadUsualDate(const unsigned char*& at, Date& date) {
+  // A month or a day and the slash after it: a digit, or a digit or a space and then a digit.
+  auto part = [](const unsigned char*& p, int& value) {
+    unsigned first = DigitAt(p);
+    if (first < 10 && p[1] == '/') {
+      value = static_cast<int>(first);
+      p += 2;
+      return true;
+    }
+    unsigned second = DigitAt(p + 1);
+    if ((first < 10 || p[0] == ' ') && second < 10 && p[2] == '/') {
+      value = static_cast<int>((first < 10 ? first * 10 : 0) + second);
+      p += 3;
+      return true;
+    }
+    return false;
+  };
+  const unsigned char* p = at;
+  if (!part(p, date.month) || !part(p, date.day)) return false;
+  const unsigned char* year = p;
+  int value = 0;
+  for (unsigned d; p - year < 4 && (d = DigitAt(p)) < 10; ++p) {
+    value = value * 10 + static_cast<int>(d);
+  }
+  if ((p - year != 2 && p - year != 4) || date.month < 1 || date.month > 12 || date.day < 1 ||
+      date.day > 31) {
+    return false;
+  }
+  date.year = value;
+  date.year_digits = static_cast<int>(p - year);
+  at = p;
+  return true;
+}
+
 /// Which bytes end a line.
 enum class LineEnds {
   kExport,  ///< 13 with an optional 10; a bare 10 too in a file whose first line ends with one
@@ -202,6 +266,13 @@ struct ExportTransaction {
   int64_t cut_line = 0;
 };
 
+/// What the quoted date at the start of an export line gives.
+struct QuotedDate {
+  size_t close = 0;  ///< the index of its closing quote
+  bool reads = false;
+  Date date;
+};
+
 /// The export's transactions in order, with their count and total.
 class ExportReader {
  public:
@@ -216,9 +287,9 @@ class ExportReader {
 
  private:
   // Moves at_ to the next line that begins with a quoted date, passing and counting the lines
-  // before it, and sets close_ to the index of the date's closing quote; false at the end of the
-  // data. A line that begins with the key is taken at its key alone (repeats_key_), and its line
-  // end is left to the caller to find; otherwise stop_ is its line end.
+  // before it, and sets dated_ to that date; false at the end of the data. A line that begins
+  // with the key is taken at its key alone (repeats_key_), and its line end is left to the caller
+  // to find; otherwise stop_ is its line end.
   bool NextDatedLine();
   // Reads the transaction whose first line stands at at_ and ends at stop_, makes its key the
   // one that split lines repeat and moves at_ past it.
@@ -232,9 +303,9 @@ class ExportReader {
   const unsigned char* stop_ = at_;  ///< its line end, once found
   int64_t number_ = 0;               ///< the line number of at_
   unsigned char key_[kKeptBytes];
-  size_t key_size_ = 0;   ///< 0: the transaction being read has no key
-  size_t key_close_ = 0;  ///< the closing quote of the key's date
-  size_t close_ = 0;
+  size_t key_size_ = 0;  ///< 0: the transaction being read has no key
+  QuotedDate key_date_;  ///< the date the key begins with
+  QuotedDate dated_;     ///< the date of the line at at_
   bool repeats_key_ = false;  ///< the line at at_ begins with key_
   bool held_ = false;         ///< at_ stands on the first line of a transaction not yet read
   int64_t count_ = 0;
@@ -293,10 +364,15 @@ class QifReader {
     at_ =
         LineBlocks::PastLineEnd(reinterpret_cast<const unsigned char*>(line.data()) + line.size());
   }
-  // Takes a D, T or P line, or a line that is no field of a record, into the record; `code` is
-  // the line's first byte.
-  void TakeField(QifRecord& record, unsigned char code, std::string_view line);
-  void TakeSplitAmount(QifRecord& record, std::string_view line);
+  // Each takes the line that begins at `line` into the record and returns its line end.
+  const unsigned char* TakeDate(QifRecord& record, const unsigned char* line);
+  const unsigned char* TakeAmount(QifRecord& record, const unsigned char* line);
+  const unsigned char* TakeSplitAmount(QifRecord& record, const unsigned char* line);
+  // Takes a P line, or a line that is no field of a record, into the record.
+  void TakeOtherLine(QifRecord& record, std::string_view line);
+  // Reads the amount of the T or $ line at `line` and returns its line end.
+  const unsigned char* ReadAmountLine(const unsigned char* line, bool& reads,
+                                      int64_t& cents) const;
   bool ReadAmount(std::string_view text, int64_t& cents) const;
 
   LineBlocks blocks_;
