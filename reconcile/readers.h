@@ -303,9 +303,9 @@ class ExportReader {
   const unsigned char* stop_ = at_;  ///< its line end, once found
   int64_t number_ = 0;               ///< the line number of at_
   unsigned char key_[kKeptBytes];
-  size_t key_size_ = 0;  ///< 0: the transaction being read has no key
-  QuotedDate key_date_;  ///< the date the key begins with
-  QuotedDate dated_;     ///< the date of the line at at_
+  size_t key_size_ = 0;       ///< 0: the transaction being read has no key
+  QuotedDate key_date_;       ///< the date the key begins with
+  QuotedDate dated_;          ///< the date of the line at at_
   bool repeats_key_ = false;  ///< the line at at_ begins with key_
   bool held_ = false;         ///< at_ stands on the first line of a transaction not yet read
   int64_t count_ = 0;
@@ -371,8 +371,7 @@ class QifReader {
   // Takes a P line, or a line that is no field of a record, into the record.
   void TakeOtherLine(QifRecord& record, std::string_view line);
   // Reads the amount of the T or $ line at `line` and returns its line end.
-  const unsigned char* ReadAmountLine(const unsigned char* line, bool& reads,
-                                      int64_t& cents) const;
+  const unsigned char* ReadAmountLine(const unsigned char* line, bool& reads, int64_t& cents) const;
   bool ReadAmount(std::string_view text, int64_t& cents) const;
 
   LineBlocks blocks_;
