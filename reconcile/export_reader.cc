@@ -1,6 +1,7 @@
 // The export's transactions: lines that begin with a quoted date, split lines folded into the
 // transaction they repeat, each with its date, payee and amount read from its fields.
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -72,6 +73,25 @@ size_t Find(std::string_view s, size_t at, char c) {
   return at;
 }
 
+// The index of the first quote at or after `at` in `s`, or s.size(), eight bytes at a time: the
+// closing quote of a payee, the longest field before the key, lies some twenty bytes on. `s` lies
+// in a LineBlocks block, which can be read eight bytes past any of its bytes.
+size_t FindQuote(std::string_view s, size_t at) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(s.data());
+  for (; at < s.size(); at += 8) {
+    // The usual test for a zero byte, on the bytes that equal a quote; its lowest mark is exact.
+    uint64_t word = LoadLittleEndian(bytes + at) ^ (kOnes * '"');
+    uint64_t marks = (word - kOnes) & ~word & kHighs;
+    if (marks != 0) {
+      size_t found = at + static_cast<size_t>(std::countr_zero(marks) / 8);
+      return found < s.size() ? found : s.size();
+    }
+  }
+  return s.size();
+}
+
 // The text inside a field, its quotes and the spaces inside them left out.
 std::string_view Content(std::string_view s, const Field& field) {
   size_t begin = field.begin;
@@ -130,7 +150,7 @@ Field FieldCursor::Read() {
     field.quoted = true;
     field.complete = false;
     // A quote that another follows is a quote inside the field.
-    for (at_ = Find(s_, at_ + 1, '"'); at_ < n; at_ = Find(s_, at_ + 2, '"')) {
+    for (at_ = FindQuote(s_, at_ + 1); at_ < n; at_ = FindQuote(s_, at_ + 2)) {
       if (at_ + 1 == n || s_[at_ + 1] != '"') {
         field.complete = true;
         ++at_;

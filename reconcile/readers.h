@@ -173,12 +173,17 @@ class LineBlocks {
 
   /// Where the line whose line end is at `stop` is followed by the next one.
   static const unsigned char* PastLineEnd(const unsigned char* stop) {
-    return stop + 1 + (stop[0] == kCr && stop[1] == kLf ? 1 : 0);
+    // One load and one test of both bytes, with the 13 at the lower address.
+    uint16_t pair;
+    std::memcpy(&pair, stop, 2);
+    return stop + 1 + (pair == kCrLf ? 1 : 0);
   }
 
  private:
   static constexpr unsigned char kCr = 13;
   static constexpr unsigned char kLf = 10;
+  static constexpr uint16_t kCrLf =
+      std::endian::native == std::endian::little ? kCr | kLf << 8 : kCr << 8 | kLf;
 
   static const unsigned char* FindEitherLineEnd(const unsigned char* from);
   // Moves the unfinished line behind end_ to the front, cutting it to kKeptBytes + 1 bytes.
