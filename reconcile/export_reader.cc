@@ -122,6 +122,8 @@ class FieldCursor {
   }
   // Reads the field after the comma passed and stops on the comma after it, or at the end.
   Field Read();
+  // Passes that field and stops on the comma after it, or at the end.
+  void Pass();
   // Reads that field as an amount, an empty one counting 0; false when it does not read.
   bool ReadAmount(int64_t& cents);
   // The field as it stands.
@@ -168,6 +170,16 @@ Field FieldCursor::Read() {
   return field;
 }
 
+void FieldCursor::Pass() {
+  // The usual check number: "" with its comma straight after it; an unquoted one is only a
+  // search for its comma in Read() too.
+  if (at_ + 2 < s_.size() && s_[at_] == '"' && s_[at_ + 1] == '"' && s_[at_ + 2] == ',') {
+    at_ += 2;
+    return;
+  }
+  Read();
+}
+
 bool FieldCursor::ReadAmount(int64_t& cents) {
   if (ReadUsualAmountField(cents)) return true;
   std::string_view text = Content(s_, Read());
@@ -211,7 +223,7 @@ FirstLineFields ReadUpToKey(FieldCursor& fields) {
   }
   line.cents = column[0] - column[1];
   if (!fields.Next()) return line;
-  fields.Read();  // the check number
+  fields.Pass();  // the check number
   if (!fields.Next()) return line;
   line.has_payee = true;
   line.payee = fields.Read();

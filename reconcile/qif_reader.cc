@@ -186,7 +186,8 @@ bool QifReader::Next(QifRecord& record) {
       // An empty line's first byte is its line end, which is no QIF field either.
       switch (*at) {
         case '^':
-          at_ = LineBlocks::PastLineEnd(blocks_.FindLineEnd(at));
+          // The usual ^ line is the ^ alone.
+          at_ = LineBlocks::PastLineEnd(IsLineEnd(at[1]) ? at + 1 : blocks_.FindLineEnd(at));
           ++count_;
           if (record.amount_reads) total_.Add(record.cents);
           return true;

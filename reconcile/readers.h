@@ -85,14 +85,15 @@ inline unsigned DigitAt(const unsigned char* at) { return unsigned{*at} - unsign
 inline bool ReadUsualAmount(const unsigned char*& at, int64_t& cents) {
   const unsigned char* digits = at + (*at == '-' ? 1 : 0);
   const unsigned char* p = digits;
-  int64_t value = 0;
-  for (unsigned d; p - digits < 16 && (d = DigitAt(p)) < 10; ++p) value = value * 10 + d;
+  // Unsigned, so that a longer run of digits, refused below, wraps rather than overflows.
+  uint64_t value = 0;
+  for (unsigned d; (d = DigitAt(p)) < 10; ++p) value = value * 10 + d;
   if (p == digits || p - digits > 15 || p[0] != '.') return false;
   unsigned tens = DigitAt(p + 1);
   unsigned ones = tens < 10 ? DigitAt(p + 2) : 10;
   if (ones >= 10) return false;
-  value = value * 100 + tens * 10 + ones;
-  cents = digits == at ? value : -value;
+  int64_t magnitude = static_cast<int64_t>(value * 100 + tens * 10 + ones);
+  cents = digits == at ? magnitude : -magnitude;
   at = p + 3;
   return true;
 }
