@@ -284,6 +284,16 @@ std::string_view Kept(const unsigned char* start, const unsigned char* stop) {
 
 }  // namespace
 
+bool ExportReader::BeginsWithKey(const unsigned char* line) const {
+  // A key holds the date, a comma and four fields with their commas, so at least eight bytes.
+  // Its last eight, the end of the payee, tell most other lines apart without a call, those of
+  // the next transaction on the same day too. The bytes compared lie within the block's bytes
+  // that can be read; where the line is shorter, it differs from the key at its line end anyway.
+  size_t tail = key_size_ - 8;
+  return LoadLittleEndian(key_ + tail) == LoadLittleEndian(line + tail) &&
+         std::memcmp(key_, line, tail) == 0;
+}
+
 bool ExportReader::NextDatedLine() {
   for (;;) {
     const unsigned char* end = blocks_.end();
@@ -294,7 +304,7 @@ bool ExportReader::NextDatedLine() {
         // A line that begins with the key of the transaction being read reads the same up to
         // it, so it has its quoted date too; most lines of the line layout are such split
         // lines. The key holds no line end, so a line that matches it is as long as it.
-        repeats_key_ = key_size_ > 0 && std::memcmp(key_, at, key_size_) == 0;
+        repeats_key_ = key_size_ > 0 && BeginsWithKey(at);
         if (repeats_key_) {
           at_ = at;
           // Its date is the key's.

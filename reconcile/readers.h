@@ -297,6 +297,8 @@ class ExportReader {
   // with the key is taken at its key alone (repeats_key_), and its line end is left to the caller
   // to find; otherwise stop_ is its line end.
   bool NextDatedLine();
+  // True when the line at `line` begins with key_, which is not empty.
+  bool BeginsWithKey(const unsigned char* line) const;
   // Reads the transaction whose first line stands at at_ and ends at stop_, makes its key the
   // one that split lines repeat and moves at_ past it.
   void ReadFirstLine(ExportTransaction& transaction);
