@@ -66,8 +66,8 @@ struct Field {
   bool complete = true;  ///< it ends within the kept bytes
 };
 
-// The index of the first `c` at or after `at` in `s`, or s.size(). Fields are short: a loop
-// costs less here than a library search or a search eight bytes at a time.
+// The index of the first `c` at or after `at` in `s`, or s.size(). A comma mostly stands right
+// after its field: a loop costs less here than a library search or a search eight bytes at a time.
 size_t Find(std::string_view s, size_t at, char c) {
   while (at < s.size() && s[at] != c) ++at;
   return at;

@@ -81,7 +81,7 @@ inline unsigned DigitAt(const unsigned char* at) { return unsigned{*at} - unsign
 
 /// The usual amount at `at`: an optional "-", 1 to 15 digits, a point and two decimals. Moves
 /// `at` past it; false when the bytes there begin otherwise, `at` then unmoved. What this reads,
-/// ReadCents() reads the same.
+/// ReadCents() reads the same when the text ends there.
 inline bool ReadUsualAmount(const unsigned char*& at, int64_t& cents) {
   const unsigned char* digits = at + (*at == '-' ? 1 : 0);
   const unsigned char* p = digits;
