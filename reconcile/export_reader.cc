@@ -1,6 +1,7 @@
 // The export's transactions: lines that begin with a quoted date, split lines folded into the
 // transaction they repeat, each with its date, payee and amount read from its fields.
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,7 +13,6 @@ namespace ledgrix::reconcile {
 namespace {
 
 constexpr int kFields = 7;  // date, deposit, payment, number, payee, category amount, category
-constexpr int kPayee = 4;
 constexpr uint64_t kConvertedLength = 255;
 
 // What a byte can be inside a quoted date: a digit, or a space or a slash.
@@ -42,6 +42,22 @@ bool BeginsWithQuotedDate(std::string_view s, size_t& close) {
   return true;
 }
 
+// Tests that a kept line, whose first byte is a quote, begins with a quoted date, and reads the
+// date. The usual date with its closing quote straight after it is read in the same pass as the
+// test; any other line is tested, and then read, by the general rules.
+bool ReadQuotedDate(std::string_view s, QuotedDate& dated) {
+  const unsigned char* start = reinterpret_cast<const unsigned char*>(s.data());
+  const unsigned char* at = start + 1;
+  if (ReadUsualDate(at, dated.date) && *at == '"' && static_cast<size_t>(at - start) < s.size()) {
+    dated.close = static_cast<size_t>(at - start);
+    dated.reads = true;
+    return true;
+  }
+  if (!BeginsWithQuotedDate(s, dated.close)) return false;
+  dated.reads = ReadDate(s.substr(1, dated.close - 1), dated.date);
+  return true;
+}
+
 // One field as it stands in the line: [begin, end), spaces around it left out.
 struct Field {
   size_t begin = 0;
@@ -50,55 +66,30 @@ struct Field {
   bool complete = true;  ///< it ends within the kept bytes
 };
 
-struct TransactionLine {
-  int fields = 0;
-  Field field[kFields];
-  size_t key_end = 0;  ///< bytes up to and including the comma after the payee; 0: no such comma
-};
-
-// The index of the first `c` at or after `at` in `s`, or s.size(). Fields are short: a loop
-// costs less here than a library search or a search eight bytes at a time.
+// The index of the first `c` at or after `at` in `s`, or s.size(). A comma mostly stands right
+// after its field: a loop costs less here than a library search or a search eight bytes at a time.
 size_t Find(std::string_view s, size_t at, char c) {
   while (at < s.size() && s[at] != c) ++at;
   return at;
 }
 
-// Reads the fields of a kept line whose date field closes at `close`, all seven or only those
-// up to the key; `whole` tells that the line was kept whole.
-void ReadFields(std::string_view s, size_t close, bool whole, bool all, TransactionLine& t) {
-  size_t n = s.size();
-  t.field[0] = {0, close + 1, true, true};
-  size_t at = Find(s, close + 1, ',');
-  t.fields = 1;
-  for (int f = 1; f < kFields && at < n; ++f) {
-    if (f == kPayee + 1) {
-      t.key_end = at + 1;
-      if (!all) break;
+// The index of the first quote at or after `at` in `s`, or s.size(), eight bytes at a time: the
+// closing quote of a payee, the longest field before the key, lies some twenty bytes on. `s` lies
+// in a LineBlocks block, which can be read eight bytes past any of its bytes.
+size_t FindQuote(std::string_view s, size_t at) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(s.data());
+  for (; at < s.size(); at += 8) {
+    // The usual test for a zero byte, on the bytes that equal a quote; its lowest mark is exact.
+    uint64_t word = LoadLittleEndian(bytes + at) ^ (kOnes * '"');
+    uint64_t marks = (word - kOnes) & ~word & kHighs;
+    if (marks != 0) {
+      size_t found = at + static_cast<size_t>(std::countr_zero(marks) / 8);
+      return found < s.size() ? found : s.size();
     }
-    ++at;  // the comma
-    while (at < n && s[at] == ' ') ++at;
-    Field& field = t.field[f];
-    field.begin = at;
-    if (at < n && s[at] == '"') {
-      field.quoted = true;
-      field.complete = false;
-      for (at = Find(s, at + 1, '"'); at < n; at = Find(s, at + 2, '"')) {
-        if (at + 1 == n || s[at + 1] != '"') {
-          field.complete = true;
-          ++at;
-          break;
-        }
-      }
-      field.end = at;
-      at = Find(s, at, ',');
-    } else {
-      at = Find(s, at, ',');
-      field.complete = at < n || whole;
-      field.end = at;
-      while (field.end > field.begin && s[field.end - 1] == ' ') --field.end;
-    }
-    t.fields = f + 1;
   }
+  return s.size();
 }
 
 // The text inside a field, its quotes and the spaces inside them left out.
@@ -114,16 +105,143 @@ std::string_view Content(std::string_view s, const Field& field) {
   return s.substr(begin, end - begin);
 }
 
-// Deposit minus payment; an empty or missing field counts 0.
-bool ReadAmount(std::string_view s, const TransactionLine& t, int64_t& cents) {
-  int64_t column[2] = {0, 0};
-  for (int k = 0; k < 2; ++k) {
-    if (t.fields <= 1 + k) continue;
-    std::string_view text = Content(s, t.field[1 + k]);
-    if (!text.empty() && !ReadCents(text, column[k])) return false;
+// Steps through the fields of a kept line after its date field, one comma at a time, each field
+// read where it stands: no table of fields is built. The line lies in a LineBlocks block, so its
+// bytes can be read past the kept ones up to its line end.
+class FieldCursor {
+ public:
+  // `close` is the date's closing quote; `whole` tells that the line was kept whole.
+  FieldCursor(std::string_view s, size_t close, bool whole)
+      : s_(s), at_(Find(s, close + 1, ',')), whole_(whole) {}
+
+  // Passes the comma before the next field; false when the line has no more commas.
+  bool Next() {
+    if (at_ >= s_.size()) return false;
+    ++at_;
+    return true;
   }
-  cents = column[0] - column[1];
+  // Reads the field after the comma passed and stops on the comma after it, or at the end.
+  Field Read();
+  // Passes that field and stops on the comma after it, or at the end.
+  void Pass();
+  // Reads that field as an amount, an empty one counting 0; false when it does not read.
+  bool ReadAmount(int64_t& cents);
+  // The field as it stands.
+  std::string_view AsItStands(const Field& field) const {
+    return s_.substr(field.begin, field.end - field.begin);
+  }
+  // Where the cursor stands: just past the comma that Next() passed.
+  size_t at() const { return at_; }
+
+ private:
+  // The usual deposit or payment, "" or an amount with two decimals, with only spaces around it
+  // up to its comma: read in one pass. False, the cursor unmoved, for any other field.
+  bool ReadUsualAmountField(int64_t& cents);
+
+  std::string_view s_;
+  size_t at_;
+  bool whole_;
+};
+
+Field FieldCursor::Read() {
+  size_t n = s_.size();
+  while (at_ < n && s_[at_] == ' ') ++at_;
+  Field field;
+  field.begin = at_;
+  if (at_ < n && s_[at_] == '"') {
+    field.quoted = true;
+    field.complete = false;
+    // A quote that another follows is a quote inside the field.
+    for (at_ = FindQuote(s_, at_ + 1); at_ < n; at_ = FindQuote(s_, at_ + 2)) {
+      if (at_ + 1 == n || s_[at_ + 1] != '"') {
+        field.complete = true;
+        ++at_;
+        break;
+      }
+    }
+    field.end = at_;
+    at_ = Find(s_, at_, ',');
+  } else {
+    at_ = Find(s_, at_, ',');
+    field.complete = at_ < n || whole_;
+    field.end = at_;
+    while (field.end > field.begin && s_[field.end - 1] == ' ') --field.end;
+  }
+  return field;
+}
+
+void FieldCursor::Pass() {
+  // The usual check number: "" with its comma straight after it; an unquoted one is only a
+  // search for its comma in Read() too.
+  if (at_ + 2 < s_.size() && s_[at_] == '"' && s_[at_ + 1] == '"' && s_[at_ + 2] == ',') {
+    at_ += 2;
+    return;
+  }
+  Read();
+}
+
+bool FieldCursor::ReadAmount(int64_t& cents) {
+  if (ReadUsualAmountField(cents)) return true;
+  std::string_view text = Content(s_, Read());
+  cents = 0;
+  return text.empty() || ReadCents(text, cents);
+}
+
+bool FieldCursor::ReadUsualAmountField(int64_t& cents) {
+  const unsigned char* start = reinterpret_cast<const unsigned char*>(s_.data());
+  const unsigned char* at = start + at_;
+  while (*at == ' ') ++at;
+  if (at[0] == '"' && at[1] == '"') {
+    at += 2;
+    cents = 0;
+  } else if (!ReadUsualAmount(at, cents)) {
+    return false;
+  }
+  while (*at == ' ') ++at;
+  // The comma must lie among the kept bytes, as Read() would find it.
+  size_t comma = static_cast<size_t>(at - start);
+  if (*at != ',' || comma >= s_.size()) return false;
+  at_ = comma;
   return true;
+}
+
+// What the first line of a transaction holds up to and with the comma after its payee.
+struct FirstLineFields {
+  bool amount_reads = true;
+  int64_t cents = 0;  ///< deposit minus payment, when both read
+  bool has_payee = false;
+  Field payee;
+  size_t key_end = 0;  ///< bytes up to and with the comma after the payee; 0: no such comma
+};
+
+// Reads the deposit, the payment, the check number and the payee in one pass over the line.
+FirstLineFields ReadUpToKey(FieldCursor& fields) {
+  FirstLineFields line;
+  int64_t column[2] = {0, 0};
+  for (int k = 0; k < 2 && fields.Next(); ++k) {
+    if (!fields.ReadAmount(column[k])) line.amount_reads = false;
+  }
+  line.cents = column[0] - column[1];
+  if (!fields.Next()) return line;
+  fields.Pass();  // the check number
+  if (!fields.Next()) return line;
+  line.has_payee = true;
+  line.payee = fields.Read();
+  if (fields.Next()) line.key_end = fields.at();
+  return line;
+}
+
+// The first seven fields of a kept line, for the rare line that the conversion may cut.
+struct TransactionLine {
+  int fields = 0;
+  Field field[kFields];
+};
+
+void ReadFields(std::string_view s, size_t close, bool whole, TransactionLine& t) {
+  t.field[0] = {0, close + 1, true, true};
+  t.fields = 1;
+  FieldCursor cursor(s, close, whole);
+  for (; t.fields < kFields && cursor.Next(); ++t.fields) t.field[t.fields] = cursor.Read();
 }
 
 // True when the conversion, which reads a line's first 255 characters, cuts this line inside
@@ -131,7 +249,7 @@ bool ReadAmount(std::string_view s, const TransactionLine& t, int64_t& cents) {
 bool CutInsideFields(std::string_view s, size_t close, uint64_t length) {
   if (length <= kConvertedLength) return false;
   TransactionLine t;
-  ReadFields(s, close, length == s.size(), true, t);
+  ReadFields(s, close, length == s.size(), t);
   if (s.size() < length) {
     // The bytes past the kept ones are not known: only a seventh field that ends within the
     // first 255 characters is known to be whole.
@@ -147,75 +265,121 @@ bool CutInsideFields(std::string_view s, size_t close, uint64_t length) {
   return last > kConvertedLength;
 }
 
-// True when the line holds anything but spaces after its key.
-bool FieldsAfterKey(std::string_view s, uint64_t length, size_t key_end) {
-  if (length > s.size()) return true;
-  for (size_t at = key_end; at < s.size(); ++at) {
-    if (s[at] != ' ') return true;
+// True when a line holds anything but spaces after its key; `after_key` and `stop` are in the
+// line, `length` is its length. Bytes past the kept ones are not known: they count as fields.
+bool FieldsAfterKey(const unsigned char* after_key, const unsigned char* stop, uint64_t length) {
+  if (length > kKeptBytes) return true;
+  for (const unsigned char* at = after_key; at < stop; ++at) {
+    if (*at != ' ') return true;
   }
   return false;
+}
+
+// The first kKeptBytes bytes of the line from `start` to `stop`.
+std::string_view Kept(const unsigned char* start, const unsigned char* stop) {
+  size_t length = static_cast<size_t>(stop - start);
+  return std::string_view(reinterpret_cast<const char*>(start),
+                          length < kKeptBytes ? length : kKeptBytes);
 }
 
 }  // namespace
 
+bool ExportReader::BeginsWithKey(const unsigned char* line) const {
+  // A key holds the date, a comma and four fields with their commas, so at least eight bytes.
+  // Its last eight, the end of the payee, tell most other lines apart without a call, those of
+  // the next transaction on the same day too. The bytes compared lie within the block's bytes
+  // that can be read; where the line is shorter, it differs from the key at its line end anyway.
+  size_t tail = key_size_ - 8;
+  return LoadLittleEndian(key_ + tail) == LoadLittleEndian(line + tail) &&
+         std::memcmp(key_, line, tail) == 0;
+}
+
 bool ExportReader::NextDatedLine() {
-  while (lines_.Next()) {
-    std::string_view s = lines_.kept();
-    // Most lines of the stream layout begin with a space or are empty.
-    if (s.empty() || s[0] != '"') continue;
-    // A line that begins with the key of the transaction being read reads the same up to it,
-    // so it has its quoted date too; most lines of the line layout are such split lines.
-    repeats_key_ =
-        key_size_ > 0 && s.size() >= key_size_ && std::memcmp(key_, s.data(), key_size_) == 0;
-    if (repeats_key_) {
-      close_ = key_close_;
-      return true;
+  for (;;) {
+    const unsigned char* end = blocks_.end();
+    for (const unsigned char* at = at_; at < end;) {
+      ++number_;
+      // Most lines of the stream layout begin with a space or are empty.
+      if (*at == '"') {
+        // A line that begins with the key of the transaction being read reads the same up to
+        // it, so it has its quoted date too; most lines of the line layout are such split
+        // lines. The key holds no line end, so a line that matches it is as long as it.
+        repeats_key_ = key_size_ > 0 && BeginsWithKey(at);
+        if (repeats_key_) {
+          at_ = at;
+          // Its date is the key's.
+          dated_ = key_date_;
+          return true;
+        }
+        const unsigned char* stop = blocks_.FindLineEnd(at);
+        if (ReadQuotedDate(Kept(at, stop), dated_)) {
+          at_ = at;
+          stop_ = stop;
+          return true;
+        }
+        at = LineBlocks::PastLineEnd(stop);
+      } else {
+        at = LineBlocks::PastLineEnd(blocks_.FindLineEnd(at));
+      }
     }
-    if (BeginsWithQuotedDate(s, close_)) return true;
+    if (!blocks_.Next()) {
+      at_ = blocks_.end();
+      return false;
+    }
+    at_ = blocks_.begin();
   }
-  return false;
 }
 
 void ExportReader::ReadFirstLine(ExportTransaction& transaction) {
-  std::string_view s = lines_.kept();
-  uint64_t length = lines_.length();
-  TransactionLine t;
-  ReadFields(s, close_, length == s.size(), false, t);
-  key_size_ = t.key_end;
-  key_close_ = close_;
+  std::string_view s = Kept(at_, stop_);
+  uint64_t length = static_cast<uint64_t>(stop_ - at_);
+  FieldCursor fields(s, dated_.close, length == s.size());
+  FirstLineFields line = ReadUpToKey(fields);
+  key_size_ = line.key_end;
+  key_date_ = dated_;
   std::memcpy(key_, s.data(), key_size_);
 
-  transaction.line = lines_.number();
-  transaction.date_field.Assign(s.substr(0, close_ + 1));
-  transaction.date_reads = ReadDate(s.substr(1, close_ - 1), transaction.date);
+  transaction.line = number_;
+  CopyLine(transaction.date_field, s.substr(0, dated_.close + 1));
+  transaction.date_reads = dated_.reads;
+  transaction.date = dated_.date;
   transaction.payee_field.Clear();
-  if (t.fields > kPayee) {
-    const Field& payee = t.field[kPayee];
-    transaction.payee_field.Assign(s.substr(payee.begin, payee.end - payee.begin));
-  }
-  transaction.amount_reads = ReadAmount(s, t, transaction.cents);
+  if (line.has_payee) CopyLine(transaction.payee_field, fields.AsItStands(line.payee));
+  transaction.amount_reads = line.amount_reads;
+  transaction.cents = line.cents;
   if (transaction.amount_reads) total_.Add(transaction.cents);
-  transaction.cut_line = CutInsideFields(s, close_, length) ? transaction.line : 0;
+  transaction.cut_line = CutInsideFields(s, dated_.close, length) ? transaction.line : 0;
   ++count_;
+  at_ = LineBlocks::PastLineEnd(stop_);
+}
+
+void ExportReader::PassSplitLines(ExportTransaction& transaction) {
+  // The lines that repeat its key and have fields after it. A line that only is the key, as a
+  // stream-layout header line, is a transaction of its own.
+  while (NextDatedLine()) {
+    if (!repeats_key_) {
+      held_ = true;
+      return;
+    }
+    const unsigned char* after_key = at_ + key_size_;
+    stop_ = blocks_.FindLineEnd(after_key);
+    uint64_t length = static_cast<uint64_t>(stop_ - at_);
+    if (!FieldsAfterKey(after_key, stop_, length)) {
+      held_ = true;
+      return;
+    }
+    if (transaction.cut_line == 0 && CutInsideFields(Kept(at_, stop_), dated_.close, length)) {
+      transaction.cut_line = number_;
+    }
+    at_ = LineBlocks::PastLineEnd(stop_);
+  }
 }
 
 bool ExportReader::Next(ExportTransaction& transaction) {
   if (!held_ && !NextDatedLine()) return false;
   held_ = false;
   ReadFirstLine(transaction);
-  // Its split lines follow: the lines that repeat its key and have fields after it. A line
-  // that only is the key, as a stream-layout header line, is a transaction of its own.
-  while (NextDatedLine()) {
-    std::string_view s = lines_.kept();
-    uint64_t length = lines_.length();
-    if (!repeats_key_ || !FieldsAfterKey(s, length, key_size_)) {
-      held_ = true;
-      break;
-    }
-    if (transaction.cut_line == 0 && CutInsideFields(s, close_, length)) {
-      transaction.cut_line = lines_.number();
-    }
-  }
+  PassSplitLines(transaction);
   return true;
 }
 

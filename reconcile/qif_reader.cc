@@ -50,22 +50,40 @@ bool QifReader::ReadAmount(std::string_view text, int64_t& cents) const {
   return ReadCents(text, cents);
 }
 
+bool QifReader::PeekLine(std::string_view& line) {
+  if (at_ == blocks_.end()) {
+    if (!blocks_.Next()) return false;
+    at_ = blocks_.begin();
+  }
+  const unsigned char* stop = blocks_.FindLineEnd(at_);
+  line = std::string_view(reinterpret_cast<const char*>(at_), static_cast<size_t>(stop - at_));
+  return true;
+}
+
 void QifReader::SkipHeader() {
-  if (!lines_.Next()) {
+  std::string_view line;
+  if (!PeekLine(line)) {
     header_missing_ = true;
     return;
   }
-  if (lines_.kept() == "!Account") {
-    while (lines_.Next() && !Begins(lines_.kept(), "^")) {
+  if (line == "!Account") {
+    // The account block, up to and with its ^ line.
+    PassLine(line);
+    while (PeekLine(line)) {
+      PassLine(line);
+      if (Begins(line, "^")) break;
     }
-    if (!lines_.Next()) {
+    if (!PeekLine(line)) {
       header_missing_ = true;
       return;
     }
   }
-  if (Begins(lines_.kept(), "!Type:")) return;
+  if (Begins(line, "!Type:")) {
+    PassLine(line);
+    return;
+  }
+  // The line is left to be read as the first record's.
   header_missing_ = true;
-  held_ = true;
 }
 
 namespace {
@@ -80,54 +98,73 @@ bool FirstOfItsKind(int& lines) {
   return false;
 }
 
+bool IsLineEnd(unsigned char c) { return c == 13 || c == 10; }
+
+std::string_view LineTo(const unsigned char* line, const unsigned char* stop) {
+  return std::string_view(reinterpret_cast<const char*>(line), static_cast<size_t>(stop - line));
+}
+
 }  // namespace
 
-void QifReader::TakeLine(QifRecord& record, char code, std::string_view line) {
-  switch (code) {
-    case 'D':
-      if (FirstOfItsKind(record.d_lines)) {
-        record.date_line.Assign(line);
-        record.date_reads = ReadDate(line.substr(1), record.date);
-      }
-      return;
-    case 'T':
-      if (FirstOfItsKind(record.t_lines)) {
-        record.amount_reads = ReadAmount(line.substr(1), record.cents);
-        // Shown only when it does not read.
-        if (!record.amount_reads) record.amount_line.Assign(line);
-      }
-      return;
-    case 'S':
-      ++record.s_lines;
-      return;
-    case '$': {
-      ++record.dollar_lines;
-      int64_t cents;
-      if (ReadAmount(line.substr(1), cents)) {
-        record.dollar_sum.Add(cents);
-      } else if (record.dollars_read) {
-        record.dollars_read = false;
-        record.bad_dollar_line.Assign(line);
-      }
-      return;
+// The dates and amounts of the records are read on the way to their line ends, in the usual form
+// of each; only a line in another form is found first and then read by the general rules.
+
+const unsigned char* QifReader::ReadAmountLine(const unsigned char* line, bool& reads,
+                                               int64_t& cents) const {
+  const unsigned char* at = line + 1;
+  if (ReadUsualAmount(at, cents)) {
+    if (!opts_.import_ready && *at == ' ') ++at;
+    if (IsLineEnd(*at)) {
+      reads = true;
+      return at;
     }
-    case 'L':
-      ++record.l_lines;
-      if (line.size() > 1) record.category = true;
-      return;
-    case 'P':
-      if (record.payee_line.empty()) record.payee_line.Assign(line);
-      return;
-    case 'N':
-    case 'C':
-    case 'A':
-    case 'M':
-      return;
-    default:
-      if (!record.stray) {
-        record.stray = true;
-        record.stray_line.Assign(line);
-      }
+  }
+  const unsigned char* stop = blocks_.FindLineEnd(line);
+  reads = ReadAmount(LineTo(line + 1, stop), cents);
+  return stop;
+}
+
+const unsigned char* QifReader::TakeDate(QifRecord& record, const unsigned char* line) {
+  if (!FirstOfItsKind(record.d_lines)) return blocks_.FindLineEnd(line);
+  const unsigned char* stop = line + 1;
+  if (ReadUsualDate(stop, record.date) && IsLineEnd(*stop)) {
+    record.date_reads = true;
+  } else {
+    stop = blocks_.FindLineEnd(line);
+    record.date_reads = ReadDate(LineTo(line + 1, stop), record.date);
+  }
+  CopyLine(record.date_line, LineTo(line, stop));
+  return stop;
+}
+
+const unsigned char* QifReader::TakeAmount(QifRecord& record, const unsigned char* line) {
+  if (!FirstOfItsKind(record.t_lines)) return blocks_.FindLineEnd(line);
+  const unsigned char* stop = ReadAmountLine(line, record.amount_reads, record.cents);
+  // Shown only when it does not read.
+  if (!record.amount_reads) record.amount_line.Assign(LineTo(line, stop));
+  return stop;
+}
+
+const unsigned char* QifReader::TakeSplitAmount(QifRecord& record, const unsigned char* line) {
+  ++record.dollar_lines;
+  bool reads;
+  int64_t cents;
+  const unsigned char* stop = ReadAmountLine(line, reads, cents);
+  if (reads) {
+    record.dollar_sum.Add(cents);
+  } else if (record.dollars_read) {
+    record.dollars_read = false;
+    record.bad_dollar_line.Assign(LineTo(line, stop));
+  }
+  return stop;
+}
+
+void QifReader::TakeOtherLine(QifRecord& record, std::string_view line) {
+  if (!line.empty() && line[0] == 'P') {
+    if (record.payee_line.empty()) CopyLine(record.payee_line, line);
+  } else if (!record.stray) {
+    record.stray = true;
+    record.stray_line.Assign(line);
   }
 }
 
@@ -140,21 +177,54 @@ bool QifReader::Next(QifRecord& record) {
   record.Start(count_ + 1);
   bool any = false;
   for (;;) {
-    if (held_) {
-      held_ = false;
-    } else if (!lines_.Next()) {
-      break;
+    const unsigned char* end = blocks_.end();
+    // The lines of a record taken where they stand, by their first byte; the lines that only
+    // count are taken here, the others by calls that return their line end.
+    for (const unsigned char* at = at_; at < end;) {
+      any = true;
+      const unsigned char* stop;
+      // An empty line's first byte is its line end, which is no QIF field either.
+      switch (*at) {
+        case '^':
+          // The usual ^ line is the ^ alone.
+          at_ = LineBlocks::PastLineEnd(IsLineEnd(at[1]) ? at + 1 : blocks_.FindLineEnd(at));
+          ++count_;
+          if (record.amount_reads) total_.Add(record.cents);
+          return true;
+        case 'D':
+          stop = TakeDate(record, at);
+          break;
+        case 'T':
+          stop = TakeAmount(record, at);
+          break;
+        case '$':
+          stop = TakeSplitAmount(record, at);
+          break;
+        case 'S':
+          ++record.s_lines;
+          stop = blocks_.FindLineEnd(at);
+          break;
+        case 'L':
+          ++record.l_lines;
+          stop = blocks_.FindLineEnd(at);
+          if (stop - at > 1) record.category = true;
+          break;
+        case 'N':
+        case 'C':
+        case 'A':
+        case 'M':
+          stop = blocks_.FindLineEnd(at);
+          break;
+        default:
+          stop = blocks_.FindLineEnd(at);
+          TakeOtherLine(record, LineTo(at, stop));
+      }
+      at = LineBlocks::PastLineEnd(stop);
     }
-    any = true;
-    std::string_view line = lines_.kept();
-    char code = line.empty() ? '\0' : line[0];
-    if (code == '^') {
-      ++count_;
-      if (record.amount_reads) total_.Add(record.cents);
-      return true;
-    }
-    TakeLine(record, code, line);
+    if (!blocks_.Next()) break;
+    at_ = blocks_.begin();
   }
+  at_ = blocks_.end();
   ended_ = true;
   record.unclosed = any;
   return any;

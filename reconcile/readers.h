@@ -26,7 +26,34 @@ struct Total {
 /// An amount: an optional "-", digits with an optional "." and at most two decimals after it,
 /// at least one digit, at most 15 before the point. Nothing else, no spaces. False when the text
 /// is no such amount.
-bool ReadCents(std::string_view text, int64_t& cents);
+inline bool ReadCents(std::string_view text, int64_t& cents);
+
+/// ReadCents() for any text; ReadCents() takes the usual amount inline.
+bool ReadCentsInGeneral(std::string_view text, int64_t& cents);
+
+inline bool ReadCents(std::string_view text, int64_t& cents) {
+  // The usual amount: an optional "-", 1 to 12 digits, a point and two decimals.
+  const char* at = text.data();
+  size_t n = text.size();
+  if (n >= 4 && n <= 15 && at[n - 3] == '.') {
+    size_t k = at[0] == '-' ? 1 : 0;
+    if (k < n - 3) {
+      int64_t value = 0;
+      unsigned d = 0;
+      for (; k < n - 3 && (d = static_cast<unsigned char>(at[k]) - unsigned{'0'}) < 10; ++k) {
+        value = value * 10 + d;
+      }
+      unsigned tens = static_cast<unsigned char>(at[n - 2]) - unsigned{'0'};
+      unsigned ones = static_cast<unsigned char>(at[n - 1]) - unsigned{'0'};
+      if (k == n - 3 && tens < 10 && ones < 10) {
+        value = value * 100 + tens * 10 + ones;
+        cents = at[0] == '-' ? -value : value;
+        return true;
+      }
+    }
+  }
+  return ReadCentsInGeneral(text, cents);
+}
 
 /// A calendar date read from month/day/year.
 struct Date {
@@ -44,6 +71,149 @@ bool ReadDate(std::string_view text, Date& date);
 /// one.
 bool SameDay(const Date& a, const Date& b);
 
+// The usual amount and date, read at a pointer on the way through a line rather than from a text
+// whose end was found first. Each reads only as far as its bytes go on matching, so the caller
+// needs the bytes up to the first one that cannot belong to it (a quote, a comma, a line end) to
+// be readable, and checks that this byte is the one that must follow.
+
+/// The value of a decimal digit, or 10 or more for any other byte.
+inline unsigned DigitAt(const unsigned char* at) { return unsigned{*at} - unsigned{'0'}; }
+
+/// The usual amount at `at`: an optional "-", 1 to 15 digits, a point and two decimals. Moves
+/// `at` past it; false when the bytes there begin otherwise, `at` then unmoved. What this reads,
+/// ReadCents() reads the same when the text ends there.
+inline bool ReadUsualAmount(const unsigned char*& at, int64_t& cents) {
+  const unsigned char* digits = at + (*at == '-' ? 1 : 0);
+  const unsigned char* p = digits;
+  // Unsigned, so that a longer run of digits, refused below, wraps rather than overflows.
+  uint64_t value = 0;
+  for (unsigned d; (d = DigitAt(p)) < 10; ++p) value = value * 10 + d;
+  if (p == digits || p - digits > 15 || p[0] != '.') return false;
+  unsigned tens = DigitAt(p + 1);
+  unsigned ones = tens < 10 ? DigitAt(p + 2) : 10;
+  if (ones >= 10) return false;
+  int64_t magnitude = static_cast<int64_t>(value * 100 + tens * 10 + ones);
+  cents = digits == at ? magnitude : -magnitude;
+  at = p + 3;
+  return true;
+}
+
+/// The usual date at `at`: month and day as ReadDate() takes them, a slash after each, and a year
+/// of two or four digits, in range. Moves `at` past the year; false when the bytes there begin
+/// otherwise or the date is out of range, and `date` may then be changed. What this reads,
+/// ReadDate() reads the same when the text ends there.
+inline bool ReadUsualDate(const unsigned char*& at, Date& date) {
+  // A month or a day and the slash after it: a digit, or a digit or a space and then a digit.
+  auto part = [](const unsigned char*& p, int& value) {
+    unsigned first = DigitAt(p);
+    if (first < 10 && p[1] == '/') {
+      value = static_cast<int>(first);
+      p += 2;
+      return true;
+    }
+    unsigned second = DigitAt(p + 1);
+    if ((first < 10 || p[0] == ' ') && second < 10 && p[2] == '/') {
+      value = static_cast<int>((first < 10 ? first * 10 : 0) + second);
+      p += 3;
+      return true;
+    }
+    return false;
+  };
+  const unsigned char* p = at;
+  if (!part(p, date.month) || !part(p, date.day)) return false;
+  const unsigned char* year = p;
+  int value = 0;
+  for (unsigned d; p - year < 4 && (d = DigitAt(p)) < 10; ++p) {
+    value = value * 10 + static_cast<int>(d);
+  }
+  if ((p - year != 2 && p - year != 4) || date.month < 1 || date.month > 12 || date.day < 1 ||
+      date.day > 31) {
+    return false;
+  }
+  date.year = value;
+  date.year_digits = static_cast<int>(p - year);
+  at = p;
+  return true;
+}
+
+/// Which bytes end a line.
+enum class LineEnds {
+  kExport,  ///< 13 with an optional 10; a bare 10 too in a file whose first line ends with one
+  kQif,     ///< 13, 10, or 13 10
+};
+
+/// A source read in blocks that hold whole lines only, so that a reader walks the lines of a
+/// block without testing for the block's end inside a line. A line that reaches past the data
+/// read so far is carried to the front of the next block. A line longer than a carry can hold
+/// keeps its first kKeptBytes + 1 bytes, which is enough to show that it is longer than
+/// kKeptBytes, and loses the rest up to its line end.
+class LineBlocks {
+ public:
+  LineBlocks(ByteSource* source, LineEnds ends);
+
+  /// Moves to the next block; false at the end of the data. The lines of the block before are
+  /// gone.
+  bool Next();
+
+  /// The first line of the block.
+  const unsigned char* begin() const { return block_.get() + begin_; }
+  /// Just past the last line end of the block. Every line in [begin(), end()) ends at a line end
+  /// (a last line without one gets a 13 behind it); a 13 10 pair lies whole before end(). The
+  /// kKeptBytes + 8 bytes behind end() can be read.
+  const unsigned char* end() const { return block_.get() + end_; }
+  /// Whether a bare 10 ends a line: always in the QIF file; in the export when its first line
+  /// end is a bare 10. Decided before the first block is seen.
+  bool lf_ends() const { return lf_ends_; }
+
+  /// The first line end at or after `from`, a line start in the block.
+  const unsigned char* FindLineEnd(const unsigned char* from) const {
+    if (lf_ends_) return FindEitherLineEnd(from);
+    // Export lines are long and end at one byte: the library's search.
+    return static_cast<const unsigned char*>(std::memchr(from, kCr, end() - from));
+  }
+
+  /// Where the line whose line end is at `stop` is followed by the next one.
+  static const unsigned char* PastLineEnd(const unsigned char* stop) {
+    // One load and one test of both bytes, with the 13 at the lower address.
+    uint16_t pair;
+    std::memcpy(&pair, stop, 2);
+    return stop + 1 + (pair == kCrLf ? 1 : 0);
+  }
+
+ private:
+  static constexpr unsigned char kCr = 13;
+  static constexpr unsigned char kLf = 10;
+  static constexpr uint16_t kCrLf =
+      std::endian::native == std::endian::little ? kCr | kLf << 8 : kCr << 8 | kLf;
+
+  static const unsigned char* FindEitherLineEnd(const unsigned char* from);
+  // Moves the unfinished line behind end_ to the front, cutting it to kKeptBytes + 1 bytes.
+  void Carry();
+  // Reads more data behind what is held; false at the end of the data.
+  bool Read();
+  // Decides from the first line end among the bytes held whether a bare 10 ends the export's
+  // lines.
+  void DecideLineEnds();
+  // While a cut line's rest is dropped: drops the bytes read from `from` on up to its line end;
+  // false when all of them belong to it.
+  bool DropRestOfCutLine(size_t from);
+  // The index just past the last whole line among the bytes held, or begin_ when there is
+  // none; notes a 13 at their end, whose 10 may come first in the next read.
+  size_t EndOfWholeLines();
+  bool IsLineEnd(unsigned char c) const { return c == kCr || (c == kLf && lf_ends_); }
+
+  ByteSource* source_;
+  std::unique_ptr<unsigned char[]> block_;
+  size_t begin_ = 0;
+  size_t end_ = 0;
+  size_t size_ = 0;  ///< bytes held, from index 0 on
+  bool exhausted_ = false;
+  bool ends_decided_;
+  bool lf_ends_ = true;    ///< until decided, both bytes end a line
+  bool after_cr_ = false;  ///< the block ended at a 13: a 10 first in the next one is its pair
+  bool dropping_ = false;  ///< the bytes read up to the next line end belong to a cut line
+};
+
 /// Eight bytes with the one at the lowest address in the lowest bits, whatever the machine.
 inline uint64_t LoadLittleEndian(const unsigned char* at) {
   uint64_t word;
@@ -56,102 +226,35 @@ inline uint64_t LoadLittleEndian(const unsigned char* at) {
   return word;
 }
 
-/// Which bytes end a line.
-enum class LineEnds {
-  kExport,  ///< 13 with an optional 10; a bare 10 too in a file whose first line ends with one
-  kQif,     ///< 13, 10, or 13 10
-};
-
-/// The lines of a source in one forward pass, each kept to its first kKeptBytes bytes.
-class LineReader {
- public:
-  LineReader(ByteSource* source, LineEnds ends);
-
-  /// Moves to the next line; false at the end of the data. A last line without a line end
-  /// counts when it has at least one byte.
-  bool Next() {
-    // The usual case, inline: the line, its line end and the byte after that lie in the block,
-    // and the line is seen there.
-    if (ends_decided_ && !after_cr_) {
-      const unsigned char* block = block_.get();
-      size_t from = pos_;
-      size_t stop = FindEnd(from);
-      if (stop + 1 < end_) {
-        length_ = stop - from;
-        line_ = block + from;
-        line_size_ = length_ < kKeptBytes ? length_ : kKeptBytes;
-        pos_ = stop + 1 + (block[stop] == kCr && block[stop + 1] == kLf ? 1 : 0);
-        ++number_;
-        return true;
-      }
-    }
-    return NextAcross();
-  }
-  /// The line's first kKeptBytes bytes, without its line end. Valid until the next Next().
-  std::string_view kept() const {
-    return std::string_view(reinterpret_cast<const char*>(line_), line_size_);
-  }
-  /// The line's whole length, without its line end.
-  uint64_t length() const { return length_; }
-  /// 1-based number of the line.
-  int64_t number() const { return number_; }
-
- private:
-  static constexpr unsigned char kCr = 13;
-  static constexpr unsigned char kLf = 10;
-  static constexpr uint64_t kOnes = 0x0101010101010101ull;
-  static constexpr uint64_t kHighs = 0x8080808080808080ull;
-  // One more than the larger of the two line-ending bytes.
-  static constexpr uint64_t kBelowLineEnds = 14;
-
-  // Next() for the first line of the export, a line that ends at the block's end or goes on
-  // past it, and the end of the data.
-  bool NextAcross();
-  bool Fill();
-  // The index of the first byte at or after `from` (at most end_) that ends a line; end_ when
-  // the block holds none, found at the 13 that Fill() puts behind the data.
-  size_t FindEnd(size_t from) const;
-  void Keep(const unsigned char* from, size_t n);
-  // Passes the line-ending byte at pos_ and a 10 after a 13; counts the line.
-  void PassLineEnd();
-
-  ByteSource* source_;
-  std::unique_ptr<unsigned char[]> block_;
-  size_t pos_ = 0;
-  size_t end_ = 0;
-  bool exhausted_ = false;
-  LineEnds ends_;
-  bool ends_decided_ = false;  ///< whether a bare 10 ends lines has been decided (export)
-  bool lf_ends_ = true;        ///< a 10 ends a line: QIF, or an export with LF line ends
-  bool after_cr_ = false;      ///< the last line ended at a 13 that was the block's last byte
-  // A line that lies whole in the block is seen there; one that spans blocks is copied here.
-  unsigned char kept_[kKeptBytes];
-  size_t kept_size_ = 0;
-  const unsigned char* line_ = nullptr;
-  size_t line_size_ = 0;
-  uint64_t length_ = 0;
-  int64_t number_ = 0;
-};
-
-inline size_t LineReader::FindEnd(size_t from) const {
-  const unsigned char* block = block_.get();
-  if (!lf_ends_) {
-    // Export lines are long and end at one byte: the library's search.
-    return static_cast<size_t>(
-        static_cast<const unsigned char*>(std::memchr(block + from, kCr, end_ + 1 - from)) - block);
-  }
+inline const unsigned char* LineBlocks::FindEitherLineEnd(const unsigned char* from) {
   // Lines that end at either byte are short (QIF lines): eight bytes at a time rather than two
   // searches. Both bytes lie below 14: the usual test for a zero byte, applied to the bytes
   // minus 14, marks every byte below 14, and perhaps bytes just above a marked one (a borrow
-  // carries into them), so each mark is checked from its lowest up. The 13 behind the data ends
-  // the loop.
-  for (size_t at = from;; at += 8) {
-    uint64_t word = LoadLittleEndian(block + at);
+  // carries into them), so each mark is checked from its lowest up. The block's last line end
+  // ends the loop.
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
+  constexpr uint64_t kBelowLineEnds = 14;
+  for (const unsigned char* at = from;; at += 8) {
+    uint64_t word = LoadLittleEndian(at);
     uint64_t marks = (word - kOnes * kBelowLineEnds) & ~word & kHighs;
     for (; marks != 0; marks &= marks - 1) {
-      size_t found = at + static_cast<size_t>(std::countr_zero(marks)) / 8;
-      if (block[found] == kCr || block[found] == kLf) return found;
+      const unsigned char* found = at + std::countr_zero(marks) / 8;
+      if (*found == kCr || *found == kLf) return found;
     }
+  }
+}
+
+/// Copies the first 255 bytes of a line that lies in a LineBlocks block into `text`. A line of
+/// up to 32 bytes (the usual one) is copied as 32 bytes, a copy of fixed size without a call:
+/// the block holds readable bytes behind every line.
+inline void CopyLine(Text& text, std::string_view line) {
+  constexpr size_t kAtOnce = 32;
+  if (line.size() <= kAtOnce) {
+    text.Assign(std::string_view(line.data(), kAtOnce));
+    text.Truncate(static_cast<int>(line.size()));
+  } else {
+    text.Assign(line);
   }
 }
 
@@ -169,10 +272,18 @@ struct ExportTransaction {
   int64_t cut_line = 0;
 };
 
+/// What the quoted date at the start of an export line gives.
+struct QuotedDate {
+  size_t close = 0;  ///< the index of its closing quote
+  bool reads = false;
+  Date date;
+};
+
 /// The export's transactions in order, with their count and total.
 class ExportReader {
  public:
-  explicit ExportReader(ByteSource* source) : lines_(source, LineEnds::kExport) {}
+  explicit ExportReader(ByteSource* source)
+      : blocks_(source, LineEnds::kExport), at_(blocks_.end()) {}
 
   /// The next transaction; false when there is none left.
   bool Next(ExportTransaction& transaction);
@@ -181,20 +292,30 @@ class ExportReader {
   const Total& total() const { return total_; }
 
  private:
-  // Moves to the next line that begins with a quoted date and sets close_ to the index of the
-  // date's closing quote; false at the end of the data.
+  // Moves at_ to the next line that begins with a quoted date, passing and counting the lines
+  // before it, and sets dated_ to that date; false at the end of the data. A line that begins
+  // with the key is taken at its key alone (repeats_key_), and its line end is left to the caller
+  // to find; otherwise stop_ is its line end.
   bool NextDatedLine();
-  // Reads the transaction whose first line `lines_` stands on and makes its key the one that
-  // split lines repeat.
+  // True when the line at `line` begins with key_, which is not empty.
+  bool BeginsWithKey(const unsigned char* line) const;
+  // Reads the transaction whose first line stands at at_ and ends at stop_, makes its key the
+  // one that split lines repeat and moves at_ past it.
   void ReadFirstLine(ExportTransaction& transaction);
+  // Passes the split lines that follow a transaction's first line, noting the first one that
+  // the conversion cuts, and leaves at_ on the next dated line (held_) or at the end.
+  void PassSplitLines(ExportTransaction& transaction);
 
-  LineReader lines_;
+  LineBlocks blocks_;
+  const unsigned char* at_;          ///< the line being looked at, in blocks_
+  const unsigned char* stop_ = at_;  ///< its line end, once found
+  int64_t number_ = 0;               ///< the line number of at_
   unsigned char key_[kKeptBytes];
-  size_t key_size_ = 0;   ///< 0: the transaction being read has no key
-  size_t key_close_ = 0;  ///< the closing quote of the key's date
-  size_t close_ = 0;
-  bool repeats_key_ = false;  ///< the line lines_ stands on begins with key_
-  bool held_ = false;         ///< lines_ stands on the first line of a transaction not yet read
+  size_t key_size_ = 0;       ///< 0: the transaction being read has no key
+  QuotedDate key_date_;       ///< the date the key begins with
+  QuotedDate dated_;          ///< the date of the line at at_
+  bool repeats_key_ = false;  ///< the line at at_ begins with key_
+  bool held_ = false;         ///< at_ stands on the first line of a transaction not yet read
   int64_t count_ = 0;
   Total total_;
 };
@@ -230,7 +351,7 @@ struct QifRecord {
 class QifReader {
  public:
   QifReader(ByteSource* source, const ReconcileOptions& opts)
-      : lines_(source, LineEnds::kQif), opts_(opts) {}
+      : blocks_(source, LineEnds::kQif), at_(blocks_.end()), opts_(opts) {}
 
   /// The next record, or the unclosed rest at the end; false when there is none left.
   bool Next(QifRecord& record);
@@ -240,17 +361,31 @@ class QifReader {
   bool header_missing() const { return header_missing_; }
 
  private:
-  // In the import-ready form: passes the header lines and leaves the first line after them
-  // unread in `lines_` (held_ true).
+  // In the import-ready form: passes the header lines and leaves at_ on the first line after
+  // them.
   void SkipHeader();
-  // Takes a line that is not a ^ line; `code` is its first byte, or 0 for an empty line.
-  void TakeLine(QifRecord& record, char code, std::string_view line);
+  // The line at at_, without its line end, reading the next block when this one is done; false
+  // at the end of the data. Only for the few header lines: records are read in place.
+  bool PeekLine(std::string_view& line);
+  // Passes the line that PeekLine() gave.
+  void PassLine(std::string_view line) {
+    at_ =
+        LineBlocks::PastLineEnd(reinterpret_cast<const unsigned char*>(line.data()) + line.size());
+  }
+  // Each takes the line that begins at `line` into the record and returns its line end.
+  const unsigned char* TakeDate(QifRecord& record, const unsigned char* line);
+  const unsigned char* TakeAmount(QifRecord& record, const unsigned char* line);
+  const unsigned char* TakeSplitAmount(QifRecord& record, const unsigned char* line);
+  // Takes a P line, or a line that is no field of a record, into the record.
+  void TakeOtherLine(QifRecord& record, std::string_view line);
+  // Reads the amount of the T or $ line at `line` and returns its line end.
+  const unsigned char* ReadAmountLine(const unsigned char* line, bool& reads, int64_t& cents) const;
   bool ReadAmount(std::string_view text, int64_t& cents) const;
 
-  LineReader lines_;
+  LineBlocks blocks_;
+  const unsigned char* at_;  ///< the next line not yet taken, in blocks_
   ReconcileOptions opts_;
   bool started_ = false;
-  bool held_ = false;  ///< lines_ stands on a line not yet taken
   bool ended_ = false;
   int64_t count_ = 0;
   Total total_;

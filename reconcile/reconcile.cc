@@ -20,7 +20,7 @@ class Window {
   /// Reads ahead until the window is full or the reader has nothing left.
   void Fill() {
     while (!ended_ && size_ < kMatchWindow) {
-      if (reader_->Next(items_[(first_ + size_) % kMatchWindow])) {
+      if (reader_->Next(items_[Place(size_)])) {
         ++size_;
       } else {
         ended_ = true;
@@ -28,16 +28,21 @@ class Window {
     }
   }
   int size() const { return size_; }
-  Item& operator[](int k) { return items_[(first_ + k) % kMatchWindow]; }
+  Item& operator[](int k) { return items_[Place(k)]; }
   void Drop() {
-    first_ = (first_ + 1) % kMatchWindow;
+    first_ = Place(1);
     --size_;
   }
 
  private:
+  // The place of the k-th item; unsigned, so that the remainder is a mask.
+  unsigned Place(int k) const {
+    return (first_ + static_cast<unsigned>(k)) % static_cast<unsigned>(kMatchWindow);
+  }
+
   Reader* reader_;
   Item items_[kMatchWindow];
-  int first_ = 0;
+  unsigned first_ = 0;
   int size_ = 0;
   bool ended_ = false;
 };

@@ -16,21 +16,20 @@ unsigned DigitValue(char c) { return static_cast<unsigned char>(c) - static_cast
 
 bool IsDigit(char c) { return DigitValue(c) < 10; }
 
-// Reads a month or a day of one or two characters, ended by a slash, into `value`; moves `at`
-// past the slash.
-bool ReadDatePart(const char*& at, const char* end, int& value) {
-  if (end - at >= 2 && at[1] == '/' && IsDigit(at[0])) {
-    value = static_cast<int>(DigitValue(at[0]));
-    at += 2;
-    return true;
-  }
-  if (end - at >= 3 && at[2] == '/' && (IsDigit(at[0]) || at[0] == ' ') && IsDigit(at[1])) {
-    value = (at[0] == ' ' ? 0 : static_cast<int>(DigitValue(at[0])) * 10) +
-            static_cast<int>(DigitValue(at[1]));
-    at += 3;
-    return true;
-  }
-  return false;
+// The value of a month or a day of one or two characters that a slash ends at index `slash`
+// (1 or 2): a digit, or a digit or a space and then a digit; -1 when it is no such part.
+int DatePart(const char* at, size_t slash) {
+  if (slash == 1) return IsDigit(at[0]) ? static_cast<int>(DigitValue(at[0])) : -1;
+  if (!IsDigit(at[1]) || !(IsDigit(at[0]) || at[0] == ' ')) return -1;
+  return (at[0] == ' ' ? 0 : static_cast<int>(DigitValue(at[0])) * 10) +
+         static_cast<int>(DigitValue(at[1]));
+}
+
+// The index of the slash that ends a month or a day at the start of `n` bytes, or 0.
+size_t DatePartSlash(const char* at, size_t n) {
+  if (n > 1 && at[1] == '/') return 1;
+  if (n > 2 && at[2] == '/') return 2;
+  return 0;
 }
 
 }  // namespace
@@ -44,7 +43,7 @@ void Total::Add(int64_t amount) {
   cents += amount;
 }
 
-bool ReadCents(std::string_view text, int64_t& cents) {
+bool ReadCentsInGeneral(std::string_view text, int64_t& cents) {
   // One pass over the bytes; at most 15 digits before the point, so the cents fit in 64 bits.
   const char* at = text.data();
   const char* end = at + text.size();
@@ -83,18 +82,24 @@ bool ReadCents(std::string_view text, int64_t& cents) {
 
 bool ReadDate(std::string_view text, Date& date) {
   const char* at = text.data();
-  const char* end = at + text.size();
-  if (!ReadDatePart(at, end, date.month) || !ReadDatePart(at, end, date.day)) return false;
-  int64_t digits = end - at;
-  if (digits != 2 && digits != 4) return false;
+  size_t n = text.size();
+  size_t slash = DatePartSlash(at, n);
+  if (slash == 0 || (date.month = DatePart(at, slash)) < 0) return false;
+  at += slash + 1;
+  n -= slash + 1;
+  slash = DatePartSlash(at, n);
+  if (slash == 0 || (date.day = DatePart(at, slash)) < 0) return false;
+  at += slash + 1;
+  n -= slash + 1;
+  if (n != 2 && n != 4) return false;
   int year = 0;
-  for (; at < end; ++at) {
-    unsigned d = DigitValue(*at);
+  for (size_t k = 0; k < n; ++k) {
+    unsigned d = DigitValue(at[k]);
     if (d >= 10) return false;
     year = year * 10 + static_cast<int>(d);
   }
   date.year = year;
-  date.year_digits = static_cast<int>(digits);
+  date.year_digits = static_cast<int>(n);
   return date.month >= 1 && date.month <= 12 && date.day >= 1 && date.day <= 31;
 }
 
