@@ -9,7 +9,7 @@ namespace ledgrix {
 
 /// Reads `n` characters (1 to 4) into CurChar; CurText becomes the last of them.
 inline void StepSource(Conversion& run, int n) {
-  for (int i = 0; i < n; ++i) run.state.CurChar = run.in.ReadSourceChar();
+  run.state.CurChar = run.in.ReadSourceChars(n);
   run.state.CurText.SetChar(run.state.CurChar);
 }
 

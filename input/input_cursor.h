@@ -30,6 +30,18 @@ class InputCursor {
     return data_[pos_++];
   }
 
+  /// Reads `n` bytes (1 or more) and returns the last, the same as n ReadSourceChar calls:
+  /// where they lie in the current segment, in one step.
+  unsigned char ReadSourceChars(int n) {
+    if (end_ - pos_ >= static_cast<size_t>(n)) {
+      pos_ += static_cast<size_t>(n);
+      return data_[pos_ - 1];
+    }
+    unsigned char c = 0;
+    for (int i = 0; i < n; ++i) c = ReadSourceChar();
+    return c;
+  }
+
   /// Reads on until a byte equal to `stop_a` or `stop_b` has been read and returns it, or
   /// until no byte is left and returns the end mark; appends the bytes read before that to
   /// `field` as far as it has room. The same as single ReadSourceChar calls.

@@ -453,6 +453,32 @@ TEST(InputCursor, SourceStepsKeepTheLastCharacter) {
   }
 }
 
+// Reading n bytes at once is n character reads, wherever the buffer ends and whatever the
+// line ends: the same last byte, the same position after.
+TEST(InputCursor, ReadingSeveralCharactersIsReadingThemOneByOne) {
+  const std::vector<std::string> inputs = {"\"1/4/1990\", \"\", 288.31 ,\"\",\r\n  x",
+                                           "T\n1\n22\n333\n",
+                                           "ab\x1a"
+                                           "cd",
+                                           "A"};
+  for (const std::string& input : inputs) {
+    for (size_t size : kBufferSizes) {
+      for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(Escape(input) + ", buffer " + std::to_string(size) + ", n " +
+                     std::to_string(n));
+        MemorySource at_once_source(input), one_by_one_source(input);
+        InputCursor at_once(&at_once_source, size), one_by_one(&one_by_one_source, size);
+        for (size_t step = 0; step < input.size() / n + 2; ++step) {
+          unsigned char last = 0;
+          for (int i = 0; i < n; ++i) last = one_by_one.ReadSourceChar();
+          EXPECT_EQ(at_once.ReadSourceChars(n), last);
+          EXPECT_EQ(at_once.BytesPassed(), one_by_one.BytesPassed());
+        }
+      }
+    }
+  }
+}
+
 TEST(InputCursor, AdvanceStepsTheLineOrTheSource) {
   struct Case {
     const char* shows;
