@@ -90,9 +90,10 @@ void ConvertCategory(Conversion& run) {
   }
   if (s.InSplits && s.BypassSplits) {
     if (s.CategoryWritten) {
-      LogEntry(run, {"Allocation being bypassed, please adjust manually", s.RecordLine});
+      LogEntry(run.error_log(),
+               {"Allocation being bypassed, please adjust manually", s.RecordLine});
     } else {
-      LogLine(run, s.RecordLine);
+      LogLine(run.error_log(), s.RecordLine);
     }
   }
 }

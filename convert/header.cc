@@ -26,7 +26,7 @@ void ConvertHeader(Conversion& run) {
   }
   s.InTxn = true;
   // An empty log line closes the record of the split transaction before this one.
-  if (s.InSplits) LogLine(run, "");
+  if (s.InSplits) LogLine(run.error_log(), "");
   s.InSplits = false;
   ConvertDate(run);
   Advance(run, 2, 4);

@@ -34,9 +34,10 @@ void HoldLine(Conversion& run, HeldLines& held, const char* code, int start) {
   if (!s.CategoryWritten) return;
   if (s.HeldAddress.Count() + s.HeldMemo.Count() >= kMostHeldLines) {
     if (!s.HeldLinesFull) {
-      LogLine(run, JoinText(Text("More than 10000 address and memo lines in one transaction, the "
-                                 "rest left out: "),
-                            s.TxnKey));
+      LogLine(run.error_log(),
+              JoinText(Text("More than 10000 address and memo lines in one transaction, the "
+                            "rest left out: "),
+                       s.TxnKey));
     }
     s.HeldLinesFull = true;
     return;

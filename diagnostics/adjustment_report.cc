@@ -57,10 +57,10 @@ void WriteSection(Conversion& run, const SortedTextSet& set, const AdjustmentRul
     line += stored;
     line.append(gap < 1 ? 1 : gap, ' ');
     line += AdjustedForm(rules, rule, name).view();
-    LogLine(run, line);
+    LogLine(run.error_log(), line);
   }
-  LogLine(run, "");
-  LogLine(run, "");
+  LogLine(run.error_log(), "");
+  LogLine(run.error_log(), "");
 }
 
 }  // namespace
@@ -103,7 +103,7 @@ void ReportAllAdjustments(Conversion& run) {
   for (auto rule = rules.rows.rbegin(); rule != rules.rows.rend(); ++rule) {
     const SortedTextSet& set = run.*rule->registry;
     if (set.Count() == 0) continue;
-    LogLine(run, rule->heading);
+    LogLine(run.error_log(), rule->heading);
     WriteSection(run, set, rules, *rule);
   }
 }

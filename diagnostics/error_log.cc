@@ -7,48 +7,47 @@ namespace ledgrix {
 namespace {
 
 // The bound of the main loop: true when an entry of `bytes` bytes may go in, and counted.
-bool AdmitEntry(Conversion& run, int64_t bytes) {
-  ConversionState& s = run.state;
-  if (!s.LogBounded) return true;
-  if (s.LogLinesLeftOut > 0) return false;
+bool AdmitEntry(const ErrorLog& log, int64_t bytes) {
+  LogBound& b = log.bound;
+  if (!b.Bounded) return true;
+  if (b.LinesLeftOut > 0) return false;
   int64_t limit =
-      kLogBytesPerInputByte * static_cast<int64_t>(run.in.BytesPassed()) + kLogAllowance;
-  if (s.LoggedBytes + bytes > limit) {
-    s.LogLimit = limit;
+      kLogBytesPerInputByte * static_cast<int64_t>(log.in.BytesPassed()) + kLogAllowance;
+  if (b.LoggedBytes + bytes > limit) {
+    b.Limit = limit;
     return false;
   }
-  s.LoggedBytes += bytes;
+  b.LoggedBytes += bytes;
   return true;
 }
 
 }  // namespace
 
-void LogEntry(Conversion& run, std::initializer_list<std::string_view> lines) {
+void LogEntry(ErrorLog log, std::initializer_list<std::string_view> lines) {
   int64_t bytes = 0;
   for (std::string_view line : lines) bytes += static_cast<int64_t>(line.size()) + 2;
-  if (!AdmitEntry(run, bytes)) {
-    run.state.LogLinesLeftOut += static_cast<int64_t>(lines.size());
+  if (!AdmitEntry(log, bytes)) {
+    log.bound.LinesLeftOut += static_cast<int64_t>(lines.size());
     return;
   }
   for (std::string_view line : lines) {
-    run.log.Put(line);
-    run.log.EndLine();
+    log.channel.Put(line);
+    log.channel.EndLine();
   }
 }
 
-bool LeaveOutEntry(Conversion& run, int64_t lines) {
-  ConversionState& s = run.state;
-  if (!s.LogBounded || s.LogLinesLeftOut == 0) return false;
-  s.LogLinesLeftOut += lines;
+bool LeaveOutEntry(LogBound& bound, int64_t lines) {
+  if (!bound.Bounded || bound.LinesLeftOut == 0) return false;
+  bound.LinesLeftOut += lines;
   return true;
 }
 
-void LogLeftOutLines(Conversion& run) {
-  ConversionState& s = run.state;
-  if (s.LogLinesLeftOut == 0) return;
-  LogLine(run, std::to_string(s.LogLinesLeftOut) +
+void LogLeftOutLines(ErrorLog log) {
+  const LogBound& b = log.bound;
+  if (b.LinesLeftOut == 0) return;
+  LogLine(log, std::to_string(b.LinesLeftOut) +
                    " log lines were left out: errfile.txt reached its limit of " +
-                   std::to_string(s.LogLimit) + " bytes");
+                   std::to_string(b.Limit) + " bytes");
 }
 
 }  // namespace ledgrix

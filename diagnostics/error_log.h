@@ -5,7 +5,10 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "run/conversion.h"
+#include "channel/channel.h"
+#include "input/input_cursor.h"
+#include "run/conversion_state.h"
+#include "run/text.h"
 
 namespace ledgrix {
 
@@ -14,25 +17,34 @@ namespace ledgrix {
 constexpr int64_t kLogAllowance = 1048576;
 constexpr int64_t kLogBytesPerInputByte = 4;
 
+/// What the log's writers work on: the channel of errfile.txt, the bound of the main loop,
+/// and the input, whose bytes passed so far raise that bound. A conversion hands it out as
+/// `Conversion::error_log()`.
+struct ErrorLog {
+  OutputChannel& channel;
+  LogBound& bound;
+  const InputCursor& in;
+};
+
 /// Appends the lines of one entry (the lines one event writes), each followed by 13 10, to
-/// ErrLog. Callers join their pieces with JoinText first where a line is to be cut at 255
-/// bytes. While `LogBounded` is set (the main loop) an entry goes in whole or not at all: one
+/// the log. Callers join their pieces with JoinText first where a line is to be cut at 255
+/// bytes. While the bound is on (the main loop) an entry goes in whole or not at all: one
 /// that would take errfile.txt past its limit is left out, and so is every later one; their
 /// lines are counted for LogLeftOutLines.
-void LogEntry(Conversion& run, std::initializer_list<std::string_view> lines);
+void LogEntry(ErrorLog log, std::initializer_list<std::string_view> lines);
 
 /// An entry of one line.
-inline void LogLine(Conversion& run, std::string_view line) { LogEntry(run, {line}); }
-inline void LogLine(Conversion& run, const Text& line) { LogLine(run, line.view()); }
+inline void LogLine(ErrorLog log, std::string_view line) { LogEntry(log, {line}); }
+inline void LogLine(ErrorLog log, const Text& line) { LogLine(log, line.view()); }
 
 /// True when entries are being left out: the entry of `lines` lines that the caller is about
 /// to compose is counted as left out, and the caller need not compose it.
-bool LeaveOutEntry(Conversion& run, int64_t lines);
+bool LeaveOutEntry(LogBound& bound, int64_t lines);
 
 /// After the main loop: when entries were left out, the line "N log lines were left out:
 /// errfile.txt reached its limit of M bytes", N the lines of every entry left out and M the
 /// limit that refused the first of them (4 bytes per input byte passed then, plus 1,048,576).
-/// `LogBounded` must be false by then: the line is not bounded itself.
-void LogLeftOutLines(Conversion& run);
+/// The bound must be off by then: the line is not bounded itself.
+void LogLeftOutLines(ErrorLog log);
 
 }  // namespace ledgrix

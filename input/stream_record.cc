@@ -47,7 +47,7 @@ void EndAtUnindentedLine(Conversion& run) {
   run.in.ReadRest(s.TailText);
   run.in.SkipLine();
   Text record = JoinText(JoinText(Text("record => "), Text::Char(s.CurChar)), s.TailText);
-  LogEntry(run, {"unexpected end of transaction", record.view(), ""});
+  LogEntry(run.error_log(), {"unexpected end of transaction", record.view(), ""});
 }
 
 void HandleTransactionLines(Conversion& run) {
@@ -80,11 +80,12 @@ void LogBypassedRecord(Conversion& run) {
   // Every character after a refused line repeats this entry: once the log is full, it is
   // not even composed.
   constexpr int64_t kLines = 5;
-  if (LeaveOutEntry(run, kLines)) return;
+  if (LeaveOutEntry(run.state.Log, kLines)) return;
   Text record = JoinText(JoinText(Text("record ==> "), Text::Char(s.CurChar)), s.TailText);
   record = JoinText(record, Text(" bypassed"));
   std::string count = "last good record count = " + std::to_string(TransactionsCounted(s));
-  LogEntry(run, {"EOT test loop", "unexpected data on header record", record.view(), count, ""});
+  LogEntry(run.error_log(),
+           {"EOT test loop", "unexpected data on header record", record.view(), count, ""});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "channel/channel.h"
+#include "diagnostics/error_log.h"
 #include "diagnostics/sorted_text_set.h"
 #include "input/input_cursor.h"
 #include "platform/charset.h"
@@ -49,6 +50,10 @@ struct Conversion {
   std::string AccountName;
 
   ConsoleForm console_form = ConsoleForm::kDialogue;
+
+  /// The error log's channel with its bound and the input that raises it: what LogLine and
+  /// LogEntry write through.
+  ErrorLog error_log() { return {log, state.Log, in}; }
 };
 
 /// The three answers that decide how an export is read: the dialogue's questions, or the

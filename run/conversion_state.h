@@ -45,6 +45,14 @@ struct QifForm {
   bool trimmed_amounts = false;  ///< ImportReady: T and $ lines lose their trailing spaces
 };
 
+/// The bound of the error log during the main loop: see LogEntry.
+struct LogBound {
+  bool Bounded = false;      ///< the main loop runs: entries count against the limit
+  int64_t LoggedBytes = 0;   ///< bytes the main loop's entries have put into the log
+  int64_t LinesLeftOut = 0;  ///< lines of the entries left out, from the first one on
+  int64_t Limit = 0;         ///< the limit at the first entry left out
+};
+
 /// Every field that more than one step of the conversion reads or writes. All start zero,
 /// empty or false. Counters that are shown or compared are 64-bit so that no total wraps.
 struct ConversionState {
@@ -102,11 +110,7 @@ struct ConversionState {
   int64_t CategoryLines = 0;  ///< L lines written, for the summary of a run without questions
   int64_t SplitLines = 0;     ///< S lines written, for the same summary
 
-  // The bound of the error log during the main loop: see LogEntry.
-  bool LogBounded = false;      ///< the main loop runs: entries count against the limit
-  int64_t LoggedBytes = 0;      ///< bytes the main loop's entries have put into the log
-  int64_t LogLinesLeftOut = 0;  ///< lines of the entries left out, from the first one on
-  int64_t LogLimit = 0;         ///< the limit at the first entry left out
+  LogBound Log;  ///< the bound of the error log during the main loop
 };
 
 }  // namespace ledgrix

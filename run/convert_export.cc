@@ -19,8 +19,8 @@ void LogUnreadRest(Conversion& run) {
   if (!run.in.StandsOnEndMark()) return;
   InputCursor::UnreadRest rest = run.in.ReadPastEndMark();
   if (!rest.holds_data) return;
-  LogLine(run, "Conversion stopped at an end-of-file mark (byte 26): " +
-                   std::to_string(rest.bytes) + " bytes after it were not read");
+  LogLine(run.error_log(), "Conversion stopped at an end-of-file mark (byte 26): " +
+                               std::to_string(rest.bytes) + " bytes after it were not read");
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ Totals ConvertExport(Conversion& run) {
   if (s.ImportReady) WriteImportHeader(run);
   run.in.SkipLine();
   totals.data_after_title = !run.in.AtEnd();
-  s.LogBounded = true;
+  s.Log.Bounded = true;
   do {
     if (s.LineMode) {
       HandleLine(run);
@@ -60,8 +60,8 @@ Totals ConvertExport(Conversion& run) {
     }
   } while (!run.in.AtEnd());
   if (s.LineMode) FlushTransaction(run);
-  s.LogBounded = false;
-  LogLeftOutLines(run);
+  s.Log.Bounded = false;
+  LogLeftOutLines(run.error_log());
   LogUnreadRest(run);
   // The totals claim that the output and the messages of the log are complete: hand both on
   // first, so that a full disk is reported before them.

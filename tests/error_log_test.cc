@@ -33,7 +33,7 @@ TEST(ErrorLog, LogLineTable) {
   };
   for (const Case& c : cases) {
     MemoryConversion m("");
-    LogLine(m.run(), Text(c.text));
+    LogLine(m.run().error_log(), Text(c.text));
     EXPECT_TRUE(SameBytes(c.text + "\r\n", m.FlushedLog())) << c.shows;
     EXPECT_EQ(m.FlushedOut(), "") << c.shows << ": nothing goes to the output file";
   }
@@ -41,15 +41,15 @@ TEST(ErrorLog, LogLineTable) {
 
 TEST(ErrorLog, LinesFollowInTheOrderWritten) {
   MemoryConversion m("");
-  LogLine(m.run(), Text("unexpected end of transaction"));
-  LogLine(m.run(), Text());
-  LogLine(m.run(), Text("record => x"));
+  LogLine(m.run().error_log(), Text("unexpected end of transaction"));
+  LogLine(m.run().error_log(), Text());
+  LogLine(m.run().error_log(), Text("record => x"));
   EXPECT_TRUE(SameBytes("unexpected end of transaction\r\n\r\nrecord => x\r\n", m.FlushedLog()));
 }
 
 TEST(ErrorLog, AnEntryIsWrittenWholeWhateverItsSize) {
   MemoryConversion m("");
-  LogEntry(m.run(), {"EOT test loop", "", std::string(300, 'x')});
+  LogEntry(m.run().error_log(), {"EOT test loop", "", std::string(300, 'x')});
   EXPECT_TRUE(SameBytes("EOT test loop\r\n\r\n" + std::string(300, 'x') + "\r\n", m.FlushedLog()));
 }
 
@@ -73,18 +73,18 @@ TEST(ErrorLog, TheMainLoopsEntriesStayWithinTheLimit) {
     MemoryConversion m(std::string(1000, 'i'));
     for (int i = 0; i < 100; ++i) m.run().in.ReadSourceChar();
     ConversionState& s = m.state();
-    s.LogBounded = true;
-    s.LoggedBytes = c.logged;
+    s.Log.Bounded = true;
+    s.Log.LoggedBytes = c.logged;
     std::vector<std::string_view> lines(c.entry.begin(), c.entry.end());
-    if (lines.size() == 1) LogEntry(m.run(), {lines[0]});
-    if (lines.size() == 2) LogEntry(m.run(), {lines[0], lines[1]});
-    if (lines.size() == 3) LogEntry(m.run(), {lines[0], lines[1], lines[2]});
+    if (lines.size() == 1) LogEntry(m.run().error_log(), {lines[0]});
+    if (lines.size() == 2) LogEntry(m.run().error_log(), {lines[0], lines[1]});
+    if (lines.size() == 3) LogEntry(m.run().error_log(), {lines[0], lines[1], lines[2]});
     std::string entry_bytes;
     for (const std::string& line : c.entry) entry_bytes += line + "\r\n";
     EXPECT_TRUE(SameBytes(c.written ? entry_bytes : "", m.FlushedLog())) << c.shows;
-    EXPECT_EQ(s.LogLinesLeftOut, c.written ? 0 : static_cast<int64_t>(c.entry.size())) << c.shows;
+    EXPECT_EQ(s.Log.LinesLeftOut, c.written ? 0 : static_cast<int64_t>(c.entry.size())) << c.shows;
     if (!c.written) {
-      EXPECT_EQ(s.LogLimit, limit) << c.shows;
+      EXPECT_EQ(s.Log.Limit, limit) << c.shows;
     }
   }
 }
@@ -92,19 +92,19 @@ TEST(ErrorLog, TheMainLoopsEntriesStayWithinTheLimit) {
 TEST(ErrorLog, AfterTheFirstEntryLeftOutEveryLaterOneIsLeftOutToo) {
   MemoryConversion m(std::string(100, 'i'));
   ConversionState& s = m.state();
-  s.LogBounded = true;
-  LogEntry(m.run(), {"kept"});
-  s.LoggedBytes = 1048576;
-  LogEntry(m.run(), {"refused", "entry"});  // 16 bytes over a limit of 1,048,576
+  s.Log.Bounded = true;
+  LogEntry(m.run().error_log(), {"kept"});
+  s.Log.LoggedBytes = 1048576;
+  LogEntry(m.run().error_log(), {"refused", "entry"});  // 16 bytes over a limit of 1,048,576
   // The limit grows with the input passed, but nothing more goes in.
   for (int i = 0; i < 100; ++i) m.run().in.ReadSourceChar();
-  LogLine(m.run(), "small");
-  EXPECT_TRUE(LeaveOutEntry(m.run(), 5));
-  EXPECT_EQ(s.LogLinesLeftOut, 8);
+  LogLine(m.run().error_log(), "small");
+  EXPECT_TRUE(LeaveOutEntry(m.state().Log, 5));
+  EXPECT_EQ(s.Log.LinesLeftOut, 8);
   // After the main loop nothing is bounded: the line that says so, and the report.
-  s.LogBounded = false;
-  LogLeftOutLines(m.run());
-  LogLine(m.run(), "The following categories were too long & were adjusted as shown");
+  s.Log.Bounded = false;
+  LogLeftOutLines(m.run().error_log());
+  LogLine(m.run().error_log(), "The following categories were too long & were adjusted as shown");
   EXPECT_TRUE(SameBytes(Lines({"kept",
                                "8 log lines were left out: errfile.txt reached its limit of "
                                "1048576 bytes",
@@ -115,13 +115,13 @@ TEST(ErrorLog, AfterTheFirstEntryLeftOutEveryLaterOneIsLeftOutToo) {
 TEST(ErrorLog, NothingIsLeftOutOutsideTheMainLoopOrBeforeTheLimit) {
   MemoryConversion m("");
   ConversionState& s = m.state();
-  s.LoggedBytes = 1 << 30;
-  LogLine(m.run(), "report line");  // LogBounded is false: not counted, not refused
-  s.LogBounded = true;
-  s.LoggedBytes = 0;
-  EXPECT_FALSE(LeaveOutEntry(m.run(), 5));
-  LogLeftOutLines(m.run());
-  EXPECT_EQ(s.LogLinesLeftOut, 0);
+  s.Log.LoggedBytes = 1 << 30;
+  LogLine(m.run().error_log(), "report line");  // the bound is off: not counted, not refused
+  s.Log.Bounded = true;
+  s.Log.LoggedBytes = 0;
+  EXPECT_FALSE(LeaveOutEntry(m.state().Log, 5));
+  LogLeftOutLines(m.run().error_log());
+  EXPECT_EQ(s.Log.LinesLeftOut, 0);
   EXPECT_TRUE(SameBytes(Lines({"report line"}), m.FlushedLog()));
 }
 

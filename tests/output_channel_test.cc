@@ -165,7 +165,8 @@ TEST(OutputChannel, WritersPassTheFailureOn) {
   const std::vector<Case> cases = {
       {"a QIF line",
        [](Conversion& run) { WriteQifLine(run.out, run.state.Form, "D", Text("12/31/93")); }},
-      {"a log line", [](Conversion& run) { LogLine(run, Text("unexpected end of transaction")); }},
+      {"a log line",
+       [](Conversion& run) { LogLine(run.error_log(), Text("unexpected end of transaction")); }},
   };
   for (const Case& c : cases) {
     MemorySource input("");
