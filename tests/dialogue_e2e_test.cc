@@ -40,38 +40,6 @@ std::string OutputExists(const std::string& name) {
   return Lines({"Output file \"" + name + "\" already exists"});
 }
 
-/// Every entry under `root` by its relative name: a file with its bytes, a directory as the
-/// name with a trailing "/" and no bytes.
-using Snapshot = std::map<std::string, std::string>;
-
-Snapshot Take(const std::string& root) {
-  Snapshot files;
-  for (const fs::directory_entry& e : fs::recursive_directory_iterator(root)) {
-    std::string name = fs::relative(e.path(), root).string();
-    if (e.is_symlink()) {
-      files[name + " -> " + fs::read_symlink(e.path()).string()] = "";
-    } else if (e.is_directory()) {
-      files[name + "/"] = "";
-    } else if (!e.is_regular_file()) {
-      files[name + " (special)"] = "";
-    } else {
-      files[name] = ReadFile(e.path().string());
-    }
-  }
-  return files;
-}
-
-/// Creates the files and directories of `files` (a name ending in "/" is a directory).
-void Lay(const TempDir& dir, const Snapshot& files) {
-  for (const auto& [name, bytes] : files) {
-    if (name.back() == '/') {
-      fs::create_directories(dir.File(name));
-    } else {
-      dir.Write(name, bytes);
-    }
-  }
-}
-
 /// "@DIR@" in an argument stands for the run's directory.
 std::vector<std::string> InDir(const TempDir& dir, std::vector<std::string> args) {
   for (std::string& a : args) {
@@ -326,11 +294,11 @@ TEST(Dialogue, RunsThatEndBeforeAnyFileIsOpened) {
     TempDir dir;
     Lay(dir, c.files);
     if (c.also_lay) c.also_lay(dir);
-    Snapshot before = Take(dir.path());
+    Snapshot before = TakeFolder(dir.path());
     BinaryRun run = RunBinary(dir.path(), InDir(dir, c.args), c.keys);
     EXPECT_EQ(run.status, c.status);
     EXPECT_TRUE(SameBytes(banner + c.console, run.stdout_));
-    EXPECT_EQ(Take(dir.path()), before) << "a file was created or changed";
+    EXPECT_EQ(TakeFolder(dir.path()), before) << "a file was created or changed";
   }
 }
 
@@ -506,7 +474,7 @@ TEST(Dialogue, WholeConversions) {
     Snapshot expected = c.files;
     expected["out.qif"] = c.out;
     expected["errfile.txt"] = c.log;
-    Snapshot after = Take(dir.path());
+    Snapshot after = TakeFolder(dir.path());
     EXPECT_TRUE(SameBytes(c.out, after["out.qif"])) << "out.qif";
     EXPECT_TRUE(SameBytes(c.log, after["errfile.txt"])) << "errfile.txt";
     EXPECT_EQ(after, expected) << "only out.qif and errfile.txt may be written";
@@ -547,7 +515,7 @@ TEST(Dialogue, ASecondRunInTheSameFolderIsRefused) {
   int held = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(held, 0);
   ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
-  Snapshot before = Take(dir.path());
+  Snapshot before = TakeFolder(dir.path());
   BinaryRun run = RunBinary(dir.path(), {"in.txt", "out.qif"}, " YNN");
   close(held);
   EXPECT_EQ(run.status, 0);
@@ -556,7 +524,7 @@ TEST(Dialogue, ASecondRunInTheSameFolderIsRefused) {
                                    "when it has ended",
                                    ""}),
                         run.stdout_));
-  EXPECT_EQ(Take(dir.path()), before) << "a file was created or changed";
+  EXPECT_EQ(TakeFolder(dir.path()), before) << "a file was created or changed";
 
   // Once the lock is given back the same run converts.
   BinaryRun again = RunBinary(dir.path(), {"in.txt", "out.qif"}, " YNN");

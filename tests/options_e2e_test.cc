@@ -39,37 +39,6 @@ const std::string kTitle = "LEDGRIX v2.01 - Data Conversion Program\n";
 const std::string kOldLog = "old log\r\n";
 const std::string kOldOut = "old output\r\n";
 
-/// Every entry of a directory by name: a file with its bytes, a directory as "NAME/", a link
-/// as "NAME -> TARGET", anything else as "NAME (special)".
-using Snapshot = std::map<std::string, std::string>;
-
-Snapshot Take(const std::string& root) {
-  Snapshot files;
-  for (const fs::directory_entry& e : fs::directory_iterator(root)) {
-    std::string name = e.path().filename().string();
-    if (e.is_symlink()) {
-      files[name + " -> " + fs::read_symlink(e.path()).string()] = "";
-    } else if (e.is_directory()) {
-      files[name + "/"] = "";
-    } else if (!e.is_regular_file()) {
-      files[name + " (special)"] = "";
-    } else {
-      files[name] = ReadFile(e.path().string());
-    }
-  }
-  return files;
-}
-
-void Lay(const TempDir& dir, const Snapshot& files) {
-  for (const auto& [name, bytes] : files) {
-    if (name.back() == '/') {
-      fs::create_directories(dir.File(name));
-    } else {
-      dir.Write(name, bytes);
-    }
-  }
-}
-
 /// Closes the child's standard input; it may be closed already when the tests run without one.
 bool CloseStandardInput() { return close(STDIN_FILENO) == 0 || errno == EBADF; }
 
@@ -401,19 +370,19 @@ TEST(OptionsCommandLine, EndsBeforeAnyFileIsOpened) {
     TempDir dir;
     Lay(dir, c.files);
     if (c.also_lay) c.also_lay(dir);
-    Snapshot before = Take(dir.path());
+    Snapshot before = TakeFolder(dir.path());
     BinaryRun run = RunBinary(dir.path(), c.args, " YYYY");
     EXPECT_EQ(run.status, c.status);
     EXPECT_TRUE(SameBytes(c.out, run.stdout_)) << "standard output";
     EXPECT_TRUE(SameBytes(c.err, run.stderr_)) << "standard error";
-    EXPECT_EQ(Take(dir.path()), before) << "a file was created or changed";
+    EXPECT_EQ(TakeFolder(dir.path()), before) << "a file was created or changed";
 
     // A run without questions reads no key: with standard input closed it ends the same.
     BinaryRun closed = RunWithoutInput(dir, c.args);
     EXPECT_EQ(closed.status, c.status);
     EXPECT_TRUE(SameBytes(c.out, closed.stdout_)) << "standard output, input closed";
     EXPECT_TRUE(SameBytes(c.err, closed.stderr_)) << "standard error, input closed";
-    EXPECT_EQ(Take(dir.path()), before) << "a file was created or changed, input closed";
+    EXPECT_EQ(TakeFolder(dir.path()), before) << "a file was created or changed, input closed";
   }
 }
 
@@ -425,14 +394,14 @@ TEST(OptionsCommandLine, AnotherRunInTheFolderIsARefusal) {
   int held = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(held, 0);
   ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
-  Snapshot before = Take(dir.path());
+  Snapshot before = TakeFolder(dir.path());
   BinaryRun run = RunWithoutInput(dir, {"--layout=line", "--no-mym10", "in.txt", "out.qif"});
   close(held);
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(SameBytes(kTitle, run.stdout_));
   EXPECT_TRUE(SameBytes(
       "Another conversion is running in this folder; try again when it has ended\n", run.stderr_));
-  EXPECT_EQ(Take(dir.path()), before) << "a file was created or changed";
+  EXPECT_EQ(TakeFolder(dir.path()), before) << "a file was created or changed";
 
   BinaryRun again = RunWithoutInput(dir, {"--layout=line", "--no-mym10", "in.txt", "out.qif"});
   EXPECT_EQ(again.status, 0);
@@ -556,12 +525,12 @@ TEST(OptionsDialogue, RefusalsKeepStatusZero) {
     SCOPED_TRACE(c.shows);
     TempDir dir;
     Lay(dir, {{"in.txt", in}, {"out.qif", kOldOut}, {"errfile.txt", kOldLog}});
-    Snapshot before = Take(dir.path());
+    Snapshot before = TakeFolder(dir.path());
     BinaryRun run = RunBinary(dir.path(), c.args, " YYYY");
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(SameBytes(banner + c.console, run.stdout_));
     EXPECT_TRUE(SameBytes("", run.stderr_));
-    EXPECT_EQ(Take(dir.path()), before) << "a file was created or changed";
+    EXPECT_EQ(TakeFolder(dir.path()), before) << "a file was created or changed";
   }
 }
 
@@ -838,7 +807,7 @@ TEST(OptionsLayoutGuess, ChoosesOrRefusesOnTheFirstTwoHundredLines) {
     SCOPED_TRACE(c.shows);
     TempDir dir;
     Lay(dir, {{"in.txt", c.input}, {"errfile.txt", kOldLog}});
-    Snapshot before = Take(dir.path());
+    Snapshot before = TakeFolder(dir.path());
     BinaryRun run = RunWithoutInput(dir, {"--layout=auto", "--no-mym10", "in.txt", "out.qif"});
     if (c.layout == nullptr) {
       EXPECT_EQ(run.status, 1);
@@ -847,7 +816,7 @@ TEST(OptionsLayoutGuess, ChoosesOrRefusesOnTheFirstTwoHundredLines) {
           SameBytes("Cannot tell the layout of \"in.txt\" from its lines: give "
                     "--layout=line (MYM 9.0 and later) or --layout=stream\n",
                     run.stderr_));
-      EXPECT_EQ(Take(dir.path()), before) << "a file was created or changed";
+      EXPECT_EQ(TakeFolder(dir.path()), before) << "a file was created or changed";
       continue;
     }
     EXPECT_EQ(run.status, c.reconciled.empty() ? 0 : 65);

@@ -379,19 +379,6 @@ class PtySession {
   bool have_terminal_ = false;
 };
 
-/// Every file under `root` with its bytes; a directory as its name with a trailing "/".
-using Snapshot = std::map<std::string, std::string>;
-
-Snapshot Take(const std::string& root) {
-  Snapshot files;
-  for (const fs::directory_entry& e : fs::recursive_directory_iterator(root)) {
-    std::string name = fs::relative(e.path(), root).string();
-    files[e.is_directory() ? name + "/" : name] =
-        e.is_directory() ? "" : ReadFile(e.path().string());
-  }
-  return files;
-}
-
 /// One exchange with the program: wait for `await` on the terminal, then, once the terminal
 /// is in key mode, type `key`.
 struct Step {
@@ -552,7 +539,7 @@ TEST(Terminal, KeysCtrlCAndTheSettingsPutBack) {
     EXPECT_TRUE(SameSettings(pty.before(), pty.Settings())) << "terminal not put back";
     EXPECT_FALSE(pty.key_mode().c_lflag & ECHO) << "the terminal must not echo the keys";
     EXPECT_TRUE(pty.key_mode().c_lflag & ISIG) << "the signal keys must stay on";
-    EXPECT_EQ(Take(dir.path()), c.files_after);
+    EXPECT_EQ(TakeFolder(dir.path()), c.files_after);
     EXPECT_EQ(Escape(pty.Leftover()), "") << "bytes left for the shell";
   }
 }
@@ -580,7 +567,7 @@ TEST(Terminal, SignalsThatEndTheProgramPutTheSettingsBack) {
     EXPECT_EQ(status, 128 + sig);
     EXPECT_TRUE(SameSettings(pty.before(), pty.Settings())) << "terminal not put back";
     EXPECT_TRUE(SameBytes(Banner() + kAsk9, pty.transcript()));
-    EXPECT_EQ(Take(dir.path()), (Snapshot{{"in.txt", in}}));
+    EXPECT_EQ(TakeFolder(dir.path()), (Snapshot{{"in.txt", in}}));
   }
 }
 
@@ -619,9 +606,10 @@ TEST(Terminal, CtrlZAtAQuestionStopsTheJobAndItGoesOnInKeyMode) {
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(SameBytes(Banner() + kLineModeAnswers + Totals(2, 3), pty.transcript()));
   EXPECT_TRUE(SameSettings(pty.before(), pty.Settings())) << "terminal not put back";
-  EXPECT_EQ(Take(dir.path()), (Snapshot{{"in.txt", in},
-                                        {"out.qif", Fixture("line_mode_worked_example/out.qif")},
-                                        {"errfile.txt", ""}}));
+  EXPECT_EQ(TakeFolder(dir.path()),
+            (Snapshot{{"in.txt", in},
+                      {"out.qif", Fixture("line_mode_worked_example/out.qif")},
+                      {"errfile.txt", ""}}));
   EXPECT_EQ(Escape(pty.Leftover()), "") << "bytes left for the shell";
 }
 

@@ -38,24 +38,6 @@ using Clock = std::chrono::steady_clock;
 /// How long one wait for the program may take before the test gives up and kills it.
 constexpr auto kPatience = std::chrono::seconds(30);
 
-/// Every entry of a directory: a regular file with its bytes, anything else by its kind.
-using Snapshot = std::map<std::string, std::string>;
-
-Snapshot Take(const std::string& root) {
-  Snapshot files;
-  for (const fs::directory_entry& e : fs::directory_iterator(root)) {
-    std::string name = e.path().filename().string();
-    if (e.is_fifo()) {
-      files[name] = "(FIFO)";
-    } else if (e.is_regular_file()) {
-      files[name] = ReadFile(e.path().string());
-    } else {
-      files[name] = "(other)";
-    }
-  }
-  return files;
-}
-
 // A line-mode export of `transactions` transactions: transaction i has the check number i and
 // the payee "Payee i" (so every line has its own key), total 12.34 from the second amount
 // column and one category of the same amount. Its record is D1/ 5/94, T-12.34, N i, C*,
@@ -172,7 +154,7 @@ TEST(Waits, CtrlCEndsAWaitingOpenOrReadAndAnEndlessInput) {
        " YNN",
        kLineModeAnswers + "^C\r\n",
        opening,
-       {{"in.fifo", "(FIFO)"}}},
+       {{"in.fifo (special)", ""}}},
       {"a FIFO as the output: the open waits for a reader, nothing has been emptied",
        [in](const TempDir& dir) {
          dir.Write("in.txt", in);
@@ -182,7 +164,7 @@ TEST(Waits, CtrlCEndsAWaitingOpenOrReadAndAnEndlessInput) {
        " YYNN",
        kOverwriteYes + kLineModeAnswers + "^C\r\n",
        opening,
-       {{"in.txt", in}, {"out.qif", "(FIFO)"}}},
+       {{"in.txt", in}, {"out.qif (special)", ""}}},
       {"a FIFO as the input whose writer writes nothing: the read waits",
        [](const TempDir& dir) {
          if (mkfifo(dir.File("in.fifo").c_str(), 0600) != 0) return -2;
@@ -192,7 +174,7 @@ TEST(Waits, CtrlCEndsAWaitingOpenOrReadAndAnEndlessInput) {
        " YNN",
        kLineModeAnswers + "^C\r\n",
        reading,
-       {{"in.fifo", "(FIFO)"}, {"out.qif", ""}, {"errfile.txt", ""}}},
+       {{"in.fifo (special)", ""}, {"out.qif", ""}, {"errfile.txt", ""}}},
       {"/dev/zero in the line layout: a first line that never ends, nothing to show",
        [](const TempDir&) { return -1; },
        {"/dev/zero", "out.qif"},
@@ -230,7 +212,7 @@ TEST(Waits, CtrlCEndsAWaitingOpenOrReadAndAnEndlessInput) {
     if (held >= 0) close(held);
     EXPECT_EQ(run.status, 255);
     EXPECT_TRUE(SameBytes(banner + c.console, run.stdout_));
-    EXPECT_EQ(Take(dir.path()), c.files_after);
+    EXPECT_EQ(TakeFolder(dir.path()), c.files_after);
   }
 }
 

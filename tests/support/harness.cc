@@ -220,6 +220,34 @@ bool TempDir::Exists(const std::string& name) const {
   return lstat(File(name).c_str(), &st) == 0;
 }
 
+Snapshot TakeFolder(const std::string& root) {
+  namespace fs = std::filesystem;
+  Snapshot files;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(root)) {
+    std::string name = fs::relative(e.path(), root).string();
+    if (e.is_symlink()) {
+      files[name + " -> " + fs::read_symlink(e.path()).string()] = "";
+    } else if (e.is_directory()) {
+      files[name + "/"] = "";
+    } else if (!e.is_regular_file()) {
+      files[name + " (special)"] = "";
+    } else {
+      files[name] = ReadFile(e.path().string());
+    }
+  }
+  return files;
+}
+
+void Lay(const TempDir& dir, const Snapshot& files) {
+  for (const auto& [name, bytes] : files) {
+    if (name.back() == '/') {
+      std::filesystem::create_directories(dir.File(name));
+    } else {
+      dir.Write(name, bytes);
+    }
+  }
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   EXPECT_TRUE(file.good()) << "cannot read " << path;

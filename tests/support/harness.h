@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -119,6 +120,15 @@ class TempDir {
  private:
   std::string path_;
 };
+
+/// Every entry under a folder, sub-folders included, by its name relative to the folder: a
+/// regular file with its bytes; a symbolic link as "NAME -> TARGET", a folder as "NAME/",
+/// anything else (a FIFO, a socket) as "NAME (special)", each with no bytes.
+using Snapshot = std::map<std::string, std::string>;
+Snapshot TakeFolder(const std::string& root);
+
+/// Creates the files and folders of `files` in `dir` (a name ending in "/" is a folder).
+void Lay(const TempDir& dir, const Snapshot& files);
 
 /// The whole content of a file; fails the test when it cannot be read.
 std::string ReadFile(const std::string& path);
