@@ -18,14 +18,15 @@ void AdjustName(Conversion& run, Text& name) {
   bool first = true;
   bool seen_before = false;
   for (const AdjustmentRule& rule : rules.rows) {
-    if (!RuleApplies(rules, rule, name)) continue;
+    size_t first_change = FirstChange(rules, rule, name);
+    if (first_change == kNoChange) continue;
     if (first) {
       seen_before = !RecordAdjustment(run.*rule.registry, name);
       first = false;
     } else if (!seen_before) {
       RecordAdjustment(run.*rule.registry, name);
     }
-    ApplyRule(rules, rule, name);
+    ApplyRuleFrom(rules, rule, first_change, name);
   }
 }
 

@@ -40,9 +40,10 @@ void ConvertDate(Conversion& run) {
     look = LineAt(run, 1);
     s.LinePos += 2;
   } else {
-    s.CurChar = run.in.ReadSourceChar();
+    unsigned char day = run.in.ReadSourceChar();
     look = TakeLookAhead(run);
-    s.CurText.SetChar(s.CurChar);
+    s.CurChar = day;
+    s.CurText.SetChar(day);
   }
   if (look.Is('/')) {
     s.FieldText.Append(' ');
@@ -65,12 +66,14 @@ void ConvertDate(Conversion& run) {
     look = LineAt(run, 3);
     s.LinePos += 4;
   } else {
-    for (int i = 0; i < 3; ++i) {
-      s.CurChar = run.in.ReadSourceChar();
-      if (i < 2) century[i].SetChar(s.CurChar);
-    }
+    // Read into locals first: a store into the state could be any byte the cursor holds.
+    unsigned char year[3];
+    for (unsigned char& c : year) c = run.in.ReadSourceChar();
     look = TakeLookAhead(run);
-    s.CurText.SetChar(s.CurChar);
+    century[0].SetChar(year[0]);
+    century[1].SetChar(year[1]);
+    s.CurChar = year[2];
+    s.CurText.SetChar(year[2]);
   }
   if (s.ImportReady) {
     s.FieldText.Append(century[0]);

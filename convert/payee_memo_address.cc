@@ -13,17 +13,21 @@ constexpr int kAddressTextStart = 14;
 // transaction of millions of them would otherwise hold them all until its flush.
 constexpr int64_t kMostHeldLines = 10000;
 
-// Stream mode: the rest of the line into TailText, past its line end.
-void TakeRestOfLine(Conversion& run) {
-  run.in.ReadRest(run.state.TailText);
-  run.in.SkipLine();
+// Stream mode: the rest of the line (its first 255 bytes), past its line end, in one scan: a
+// view of the input buffer where the line lies whole there, otherwise of TailText. It lasts
+// until the next read.
+std::string_view TakeRestOfLine(Conversion& run) { return run.in.ReadLine(run.state.TailText); }
+
+// Stream mode: writes `code` and `rest` less its last `drop` characters.
+void WriteRestOfLine(Conversion& run, std::string_view code, std::string_view rest, int drop) {
+  WriteQifLine(run.out, run.state.Form, code,
+               SubstringView(rest, 1, static_cast<int>(rest.size()) - drop));
 }
 
-// Stream mode: writes `code` and TailText less its last `drop` characters.
-void WriteRestOfLine(Conversion& run, std::string_view code, int drop) {
-  ConversionState& s = run.state;
-  WriteQifLine(run.out, s.Form, code,
-               SubstringView(s.TailText.view(), 1, s.TailText.size() - drop));
+// Stream mode: the payee line's rest stays in TailText, as the rest of a refused header's
+// line does; a memo or an address line goes to the QIF file alone.
+void KeepInTailText(ConversionState& s, std::string_view rest) {
+  if (rest.data() != reinterpret_cast<const char*>(s.TailText.data())) s.TailText.Assign(rest);
 }
 
 // Line mode: holds `code` and RecordLine from `start` on, less its last character, as the
@@ -51,8 +55,9 @@ void HoldLine(Conversion& run, HeldLines& held, const char* code, int start) {
 void ConvertPayee(Conversion& run) {
   ConversionState& s = run.state;
   if (!s.LineMode) {
-    TakeRestOfLine(run);
-    WriteRestOfLine(run, "P", 2);
+    std::string_view rest = TakeRestOfLine(run);
+    KeepInTailText(s, rest);
+    WriteRestOfLine(run, "P", rest, 2);
     return;
   }
   s.LinePos -= 1;
@@ -70,8 +75,7 @@ void ConvertPayee(Conversion& run) {
 void HandleMemoLine(Conversion& run) {
   ConversionState& s = run.state;
   if (!s.LineMode) {
-    TakeRestOfLine(run);
-    WriteRestOfLine(run, "M", 1);
+    WriteRestOfLine(run, "M", TakeRestOfLine(run), 1);
     // The character after the memo line is consumed here; a memo ends the transaction.
     s.CurChar = run.in.ReadSourceChar();
     s.TxnDone = true;
@@ -83,8 +87,7 @@ void HandleMemoLine(Conversion& run) {
 void HandleAddressLine(Conversion& run) {
   ConversionState& s = run.state;
   if (!s.LineMode) {
-    TakeRestOfLine(run);
-    WriteRestOfLine(run, "A", 1);
+    WriteRestOfLine(run, "A", TakeRestOfLine(run), 1);
     return;
   }
   HoldLine(run, s.HeldAddress, "A", kAddressTextStart);

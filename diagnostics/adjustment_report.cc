@@ -69,22 +69,29 @@ const AdjustmentRules& CategoryRules(const ConversionState& state) {
   return state.FullCategories ? kFullNameRules : kShortNameRules;
 }
 
-bool RuleApplies(const AdjustmentRules& rules, const AdjustmentRule& rule, const Text& name) {
-  if (rule.mark == kCutToReach) return name.size() > rules.reach;
-  return WithinReach(rules, name).find(static_cast<char>(rule.mark)) != std::string_view::npos;
+size_t FirstChange(const AdjustmentRules& rules, const AdjustmentRule& rule, const Text& name) {
+  if (rule.mark == kCutToReach)
+    return name.size() > rules.reach ? static_cast<size_t>(rules.reach) : kNoChange;
+  return WithinReach(rules, name).find(static_cast<char>(rule.mark));
 }
 
-void ApplyRule(const AdjustmentRules& rules, const AdjustmentRule& rule, Text& name) {
+void ApplyRuleFrom(const AdjustmentRules& rules, const AdjustmentRule& rule, size_t first,
+                   Text& name) {
+  if (first == kNoChange) return;
   if (rule.mark == kCutToReach) {
-    if (name.size() > rules.reach) name.Truncate(rules.reach);
+    name.Truncate(rules.reach);
     return;
   }
   std::string_view within = WithinReach(rules, name);
-  for (size_t at = within.find(static_cast<char>(rule.mark)); at != std::string_view::npos;
+  for (size_t at = first; at != std::string_view::npos;
        at = within.find(static_cast<char>(rule.mark), at + 1)) {
     name.Replace(static_cast<int>(at), rule.replacement);
     if (!rules.every_mark) break;
   }
+}
+
+void ApplyRule(const AdjustmentRules& rules, const AdjustmentRule& rule, Text& name) {
+  ApplyRuleFrom(rules, rule, FirstChange(rules, rule, name), name);
 }
 
 bool RecordAdjustment(SortedTextSet& set, const Text& text) { return set.Add(text); }

@@ -37,9 +37,17 @@ struct AdjustmentRules {
 /// (colon, slash, cut to 15), or whole names with FullCategories (every slash, nothing else).
 const AdjustmentRules& CategoryRules(const ConversionState& state);
 
-/// True when `rule` changes `name`: its mark stands within reach, or for the length rule the
-/// name is longer than the reach.
-bool RuleApplies(const AdjustmentRules& rules, const AdjustmentRule& rule, const Text& name);
+/// What FirstChange gives for a rule that does not change the name.
+constexpr size_t kNoChange = std::string_view::npos;
+
+/// Where `rule` first changes `name`: the index of its first mark within reach, or for the
+/// length rule the reach where the name is longer than it; kNoChange when it changes nothing.
+size_t FirstChange(const AdjustmentRules& rules, const AdjustmentRule& rule, const Text& name);
+
+/// Makes the change of `rule` on `name`, whose first change FirstChange gave as `first`:
+/// the mark found there is not looked for again.
+void ApplyRuleFrom(const AdjustmentRules& rules, const AdjustmentRule& rule, size_t first,
+                   Text& name);
 
 /// Makes the change of `rule` on `name`; a name it does not apply to stays as it is.
 void ApplyRule(const AdjustmentRules& rules, const AdjustmentRule& rule, Text& name);

@@ -7,9 +7,28 @@
 namespace ledgrix {
 namespace {
 
-uint64_t LoadWord(const char* p, size_t n) {
+uint64_t LoadWord(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
+uint64_t LoadHalfWord(const char* p) {
+  uint32_t half;
+  std::memcpy(&half, p, 4);
+  return half;
+}
+
+// The bytes that do not fill the last round, as one word loaded in pieces of a fixed size
+// (no call): the last eight bytes of a text of eight or more, overlapping the round before;
+// a shorter text whole.
+uint64_t LastWord(std::string_view bytes) {
+  size_t size = bytes.size();
+  const char* p = bytes.data();
+  if (size >= 8) return LoadWord(p + size - 8);
+  if (size >= 4) return LoadHalfWord(p) | LoadHalfWord(p + size - 4) << 32;
   uint64_t word = 0;
-  std::memcpy(&word, p, n);
+  for (size_t i = 0; i < size; ++i) word |= uint64_t{static_cast<unsigned char>(p[i])} << 8 * i;
   return word;
 }
 
@@ -20,11 +39,11 @@ uint32_t HashBytes(std::string_view bytes) {
   uint64_t h = 0x9e3779b97f4a7c15 ^ bytes.size();
   size_t at = 0;
   for (; at + 8 <= bytes.size(); at += 8) {
-    h = (h ^ LoadWord(bytes.data() + at, 8)) * kMultiplier;
+    h = (h ^ LoadWord(bytes.data() + at)) * kMultiplier;
     h ^= h >> 31;
   }
   if (at < bytes.size()) {
-    h = (h ^ LoadWord(bytes.data() + at, bytes.size() - at)) * kMultiplier;
+    h = (h ^ LastWord(bytes)) * kMultiplier;
     h ^= h >> 31;
   }
   h *= kMultiplier;

@@ -146,7 +146,7 @@ void InputCursor::SkipLine() {
   }
 }
 
-std::string_view InputCursor::ReadLine(Text& spare) {
+std::string_view InputCursor::ReadLineOtherwise(Text& spare) {
   if (pos_ < end_) {
     const unsigned char* from = data_ + pos_;
     const unsigned char* to = data_ + end_;

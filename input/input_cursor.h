@@ -92,7 +92,20 @@ class InputCursor {
   /// end, the cursor at the start of the next line. Where the line lies whole in the input
   /// buffer the bytes are a view into it, otherwise a copy in `spare`; either way they stay
   /// as they are until the next read of this cursor or the next change of `spare`.
-  std::string_view ReadLine(Text& spare);
+  /// Inline where the line, its 13 and the byte after it lie in the current segment.
+  std::string_view ReadLine(Text& spare) {
+    if (pos_ < end_) {
+      const unsigned char* from = data_ + pos_;
+      size_t length = FindEitherInLongRun(from, end_ - pos_, kCarriageReturn, kEndMark);
+      if (pos_ + length + 1 < end_ && from[length] == kCarriageReturn) {
+        pos_ += length + 1;
+        if (data_[pos_] == kLineFeed) ++pos_;
+        return std::string_view(reinterpret_cast<const char*>(from),
+                                length < Text::kMax ? length : Text::kMax);
+      }
+    }
+    return ReadLineOtherwise(spare);
+  }
   /// True when no byte is left or the next byte is 26.
   bool AtEnd() {
     if (pos_ == end_ && !Fill()) return true;
@@ -136,6 +149,8 @@ class InputCursor {
   // LF-only file the bytes up to the next 10 without a 13 before it, or that 10 read as 13 10.
   void NextSegment();
   bool IsLoneLineFeed(size_t at) const;
+  // ReadLine where the line stops at a 26 or at the segment's end, or reaches the next one.
+  std::string_view ReadLineOtherwise(Text& spare);
 
   ByteSource* source_;
   size_t capacity_;

@@ -26,6 +26,13 @@ bool HoldsLineEndByteExactly(std::string_view text) {
 
 }  // namespace
 
+std::string_view WithoutTrailingSpaces(std::string_view amount) {
+  size_t end = amount.size();
+  while (end > 0 && (amount[end - 1] == ' ' || amount[end - 1] == '\r' || amount[end - 1] == '\n'))
+    --end;
+  return amount.substr(0, end);
+}
+
 // A 13 or 10 of a line's text would end the line early and let the rest of the text pass for
 // lines of its own (a forged record, say): each is written as a space.
 void PutQifLineThroughChannel(OutputChannel& out, std::string_view code, std::string_view body) {

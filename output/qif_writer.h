@@ -33,11 +33,9 @@ void PutQifLineThroughChannel(OutputChannel& out, std::string_view code, std::st
 }
 
 /// An amount without the spaces behind it, which readers of today take as a zero amount.
-/// A 13 or 10 there counts as the space it is written as.
-inline std::string_view WithoutTrailingSpaces(std::string_view amount) {
-  size_t end = amount.find_last_not_of(" \r\n");
-  return amount.substr(0, end == std::string_view::npos ? 0 : end + 1);
-}
+/// A 13 or 10 there counts as the space it is written as. Not inline: only import-ready
+/// files take it.
+std::string_view WithoutTrailingSpaces(std::string_view amount);
 
 /// Writes the line `code` + `text` and 13 10 to `out`. The line is cut to 255 bytes, except a
 /// T line, which carries the whole amount (up to 256 bytes), and with whole names an L or S

@@ -63,18 +63,38 @@ std::string ReadLeft(InputCursor& in, size_t input_size) {
   return left;
 }
 
-LineTrace ReadLines(std::string_view input, size_t buffer_size) {
+// How a test takes each line: ReadRest and SkipLine, or ReadLine, the two in one, which must
+// give the same bytes and leave the cursor in the same place.
+enum class LineRead { kRestAndSkip, kReadLine };
+const LineRead kLineReads[] = {LineRead::kRestAndSkip, LineRead::kReadLine};
+
+std::string TakeLine(InputCursor& in, LineRead how) {
+  Text line;
+  if (how == LineRead::kReadLine) return std::string(in.ReadLine(line));
+  in.ReadRest(line);
+  in.SkipLine();
+  return std::string(line.view());
+}
+
+const char* Name(LineRead how) {
+  return how == LineRead::kReadLine ? "ReadLine" : "ReadRest and SkipLine";
+}
+
+// `skip_first` passes the first line first, as a run does; `chars_first` reads that many
+// characters of each line before the rest of it is taken, as a stream-mode converter does.
+LineTrace ReadLines(std::string_view input, size_t buffer_size, LineRead how,
+                    bool skip_first = false, int chars_first = 0) {
   MemorySource source(input);
   InputCursor in(&source, buffer_size);
+  if (skip_first) in.SkipLine();
   LineTrace trace;
-  Text line;
   // A bound on the loop, so that a cursor that never reaches the end fails instead of hanging.
   for (size_t guard = 0; !in.AtEnd() && guard <= input.size(); ++guard) {
-    in.ReadRest(line);
-    in.SkipLine();
-    trace.lines.emplace_back(line.view());
+    std::string head;
+    for (int i = 0; i < chars_first; ++i) head += static_cast<char>(in.ReadSourceChar());
+    trace.lines.push_back(head + TakeLine(in, how));
   }
-  trace.left = ReadLeft(in, input.size());
+  trace.left = ReadLeft(in, 2 * input.size());
   return trace;
 }
 
@@ -125,11 +145,43 @@ TEST(InputCursor, LineReadingTable) {
   };
   for (const Case& c : cases) {
     for (size_t size : kBufferSizes) {
-      LineTrace got = ReadLines(c.input, size);
-      EXPECT_TRUE(got == c.expected) << c.shows << ", buffer " << size << "\n  expected "
-                                     << Show(c.expected) << "\n  actual   " << Show(got);
+      for (LineRead how : kLineReads) {
+        LineTrace got = ReadLines(c.input, size, how);
+        EXPECT_TRUE(got == c.expected)
+            << c.shows << ", buffer " << size << ", " << Name(how) << "\n  expected "
+            << Show(c.expected) << "\n  actual   " << Show(got);
+      }
     }
   }
+}
+
+TEST(InputCursor, ReadLineAfterCharacterReadsIsReadRestAndSkipLine) {
+  // A stream-mode converter reads a few characters of a line and then takes the rest in one:
+  // wherever the line, its 13 and the byte after it stand against the buffer's end, both
+  // ways give the same lines and leave the same bytes.
+  const std::vector<std::string> inputs = {
+      "T\r\n  abc\r\n  de\r\n", "T\r\nab\r\n\r\nc\r",
+      "T\r\nabc\x1a\r\nd",      "T\r\n" + Repeat(300, 'x') + "\r\nyz\r\n",
+      "T\r\nab\rcd\r\n",        "T\nab\ncd\n\nef",
+      "T\nab\r\ncd\n",          "T\nabc\x1a\nd",
+  };
+  for (const std::string& input : inputs) {
+    for (int chars_first = 0; chars_first <= 3; ++chars_first) {
+      for (size_t size : kBufferSizes) {
+        LineTrace general =
+            ReadLines(input, size, LineRead::kRestAndSkip, /*skip_first=*/true, chars_first);
+        LineTrace in_one =
+            ReadLines(input, size, LineRead::kReadLine, /*skip_first=*/true, chars_first);
+        EXPECT_TRUE(in_one == general)
+            << Escape(input) << ", " << chars_first << " characters first, buffer " << size
+            << "\n  ReadRest and SkipLine " << Show(general) << "\n  ReadLine              "
+            << Show(in_one);
+      }
+    }
+  }
+  // Checked by hand: two characters of each line, then the rest.
+  LineTrace expected = {{"  abc", "  de"}, ""};
+  EXPECT_TRUE(ReadLines(inputs[0], 2, LineRead::kReadLine, true, 2) == expected);
 }
 
 TEST(InputCursor, CharacterReadsTakeEveryByteAsItIs) {
@@ -236,19 +288,12 @@ TEST(InputCursor, LfOnlyFilesReadAsIfEveryLoneLineFeedHadItsCarriageReturn) {
   };
   for (const Case& c : cases) {
     for (size_t size : kBufferSizes) {
-      MemorySource source(c.input);
-      InputCursor in(&source, size);
-      in.SkipLine();  // the run's skip of the first line
-      LineTrace got;
-      Text line;
-      for (size_t guard = 0; !in.AtEnd() && guard <= c.input.size(); ++guard) {
-        in.ReadRest(line);
-        in.SkipLine();
-        got.lines.emplace_back(line.view());
+      for (LineRead how : kLineReads) {
+        LineTrace got = ReadLines(c.input, size, how, /*skip_first=*/true);
+        EXPECT_TRUE(got == c.expected)
+            << c.shows << ", buffer " << size << ", " << Name(how) << "\n  expected "
+            << Show(c.expected) << "\n  actual   " << Show(got);
       }
-      got.left = ReadLeft(in, 2 * c.input.size());
-      EXPECT_TRUE(got == c.expected) << c.shows << ", buffer " << size << "\n  expected "
-                                     << Show(c.expected) << "\n  actual   " << Show(got);
     }
   }
 }
