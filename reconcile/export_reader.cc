@@ -122,6 +122,12 @@ class FieldCursor {
   }
   // Reads the field after the comma passed and stops on the comma after it, or at the end.
   Field Read();
+  // Read() for the payee: the usual one is taken inline.
+  Field ReadPayee() {
+    Field field;
+    if (ReadUsualQuotedField(field)) return field;
+    return Read();
+  }
   // Passes that field and stops on the comma after it, or at the end.
   void Pass();
   // Reads that field as an amount, an empty one counting 0; false when it does not read.
@@ -137,6 +143,9 @@ class FieldCursor {
   // The usual deposit or payment, "" or an amount with two decimals, with only spaces around it
   // up to its comma: read in one pass. False, the cursor unmoved, for any other field.
   bool ReadUsualAmountField(int64_t& cents);
+  // The usual payee: a quoted field with no quote inside it and its comma straight after its
+  // closing quote, read in one pass. False, the cursor unmoved, for any other field.
+  bool ReadUsualQuotedField(Field& field);
 
   std::string_view s_;
   size_t at_;
@@ -172,12 +181,19 @@ Field FieldCursor::Read() {
 
 void FieldCursor::Pass() {
   // The usual check number: "" with its comma straight after it; an unquoted one is only a
-  // search for its comma in Read() too.
-  if (at_ + 2 < s_.size() && s_[at_] == '"' && s_[at_ + 1] == '"' && s_[at_ + 2] == ',') {
+  // search for its comma, as in Read().
+  size_t n = s_.size();
+  if (at_ + 2 < n && s_[at_] == '"' && s_[at_ + 1] == '"' && s_[at_ + 2] == ',') {
     at_ += 2;
     return;
   }
-  Read();
+  size_t begin = at_;
+  while (begin < n && s_[begin] == ' ') ++begin;
+  if (begin < n && s_[begin] == '"') {
+    Read();
+    return;
+  }
+  at_ = Find(s_, begin, ',');
 }
 
 bool FieldCursor::ReadAmount(int64_t& cents) {
@@ -205,6 +221,21 @@ bool FieldCursor::ReadUsualAmountField(int64_t& cents) {
   return true;
 }
 
+bool FieldCursor::ReadUsualQuotedField(Field& field) {
+  size_t n = s_.size();
+  size_t begin = at_;
+  while (begin < n && s_[begin] == ' ') ++begin;
+  if (begin >= n || s_[begin] != '"') return false;
+  size_t close = FindQuote(s_, begin + 1);
+  if (close + 1 >= n || s_[close + 1] != ',') return false;
+  field.begin = begin;
+  field.end = close + 1;
+  field.quoted = true;
+  field.complete = true;
+  at_ = close + 1;
+  return true;
+}
+
 // What the first line of a transaction holds up to and with the comma after its payee.
 struct FirstLineFields {
   bool amount_reads = true;
@@ -226,7 +257,7 @@ FirstLineFields ReadUpToKey(FieldCursor& fields) {
   fields.Pass();  // the check number
   if (!fields.Next()) return line;
   line.has_payee = true;
-  line.payee = fields.Read();
+  line.payee = fields.ReadPayee();
   if (fields.Next()) line.key_end = fields.at();
   return line;
 }
@@ -330,14 +361,21 @@ bool ExportReader::NextDatedLine() {
   }
 }
 
-void ExportReader::ReadFirstLine(ExportTransaction& transaction) {
+inline void ExportReader::ReadFirstLine(ExportTransaction& transaction) {
   std::string_view s = Kept(at_, stop_);
   uint64_t length = static_cast<uint64_t>(stop_ - at_);
   FieldCursor fields(s, dated_.close, length == s.size());
   FirstLineFields line = ReadUpToKey(fields);
   key_size_ = line.key_end;
   key_date_ = dated_;
-  std::memcpy(key_, s.data(), key_size_);
+  // The usual key is copied at a fixed size, without a call: the block holds readable bytes
+  // behind every line.
+  constexpr size_t kAtOnce = 64;
+  if (key_size_ <= kAtOnce) {
+    std::memcpy(key_, s.data(), kAtOnce);
+  } else {
+    std::memcpy(key_, s.data(), key_size_);
+  }
 
   transaction.line = number_;
   CopyLine(transaction.date_field, s.substr(0, dated_.close + 1));
@@ -348,12 +386,13 @@ void ExportReader::ReadFirstLine(ExportTransaction& transaction) {
   transaction.amount_reads = line.amount_reads;
   transaction.cents = line.cents;
   if (transaction.amount_reads) total_.Add(transaction.cents);
-  transaction.cut_line = CutInsideFields(s, dated_.close, length) ? transaction.line : 0;
+  transaction.cut_line =
+      length > kConvertedLength && CutInsideFields(s, dated_.close, length) ? transaction.line : 0;
   ++count_;
   at_ = LineBlocks::PastLineEnd(stop_);
 }
 
-void ExportReader::PassSplitLines(ExportTransaction& transaction) {
+inline void ExportReader::PassSplitLines(ExportTransaction& transaction) {
   // The lines that repeat its key and have fields after it. A line that only is the key, as a
   // stream-layout header line, is a transaction of its own.
   while (NextDatedLine()) {
