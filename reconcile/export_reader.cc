@@ -328,10 +328,14 @@ bool ExportReader::BeginsWithKey(const unsigned char* line) const {
 bool ExportReader::NextDatedLine() {
   for (;;) {
     const unsigned char* end = blocks_.end();
+    // The lines are counted in a local, which stays in a register across the library's
+    // searches; number_ is brought up to date where the loop leaves it.
+    int64_t number = number_;
     for (const unsigned char* at = at_; at < end;) {
-      ++number_;
+      ++number;
       // Most lines of the stream layout begin with a space or are empty.
       if (*at == '"') {
+        number_ = number;
         // A line that begins with the key of the transaction being read reads the same up to
         // it, so it has its quoted date too; most lines of the line layout are such split
         // lines. The key holds no line end, so a line that matches it is as long as it.
@@ -353,6 +357,7 @@ bool ExportReader::NextDatedLine() {
         at = LineBlocks::PastLineEnd(blocks_.FindLineEnd(at));
       }
     }
+    number_ = number;
     if (!blocks_.Next()) {
       at_ = blocks_.end();
       return false;

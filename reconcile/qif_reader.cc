@@ -216,8 +216,11 @@ bool QifReader::Next(QifRecord& record) {
           stop = LineBlocks::FindEitherLineEnd(at);
           if (stop - at > 1) record.category = true;
           break;
-        case 'N':
         case 'C':
+          // The usual C line is the C and one byte.
+          stop = !IsLineEnd(at[1]) && IsLineEnd(at[2]) ? at + 2 : LineBlocks::FindEitherLineEnd(at);
+          break;
+        case 'N':
         case 'A':
         case 'M':
           stop = LineBlocks::FindEitherLineEnd(at);

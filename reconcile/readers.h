@@ -81,7 +81,10 @@ bool ReadDate(std::string_view text, Date& date);
 inline bool SameDay(const Date& a, const Date& b) {
   if (a.month != b.month || a.day != b.day) return false;
   if (a.year_digits == b.year_digits) return a.year == b.year;
-  return a.year % 100 == b.year % 100;
+  // One year has two digits, the other four; neither is negative.
+  const Date& four = a.year_digits == 4 ? a : b;
+  const Date& two = a.year_digits == 4 ? b : a;
+  return static_cast<unsigned>(four.year) % 100 == static_cast<unsigned>(two.year);
 }
 
 // The usual amount and date, read at a pointer on the way through a line rather than from a text

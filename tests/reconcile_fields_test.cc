@@ -86,7 +86,8 @@ TEST(ReconcileFields, DatesOfTheExport) {
       {R"("1/05/1994")", true},  {R"("1/5/994")", false},    {R"("1/5/19940")", false},
       {R"("13/5/1994")", false}, {R"("1/32/1994")", false},  {R"("1/5/1994 ")", false},
       {R"("1//5/1994")", false}, {R"("  1/5/1994")", false}, {R"("1/5/94/")", false},
-      {R"("1/5/19 4")", false},  {R"("1/5/9")", false},
+      {R"("1/5/19 4")", false},  {R"("1/5/9")", false},      {R"("1/5/2094")", true},
+      {R"("1/5/1995")", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.date);
@@ -118,6 +119,10 @@ TEST(ReconcileFields, DatesAndAmountsOfTheQifFile) {
       {{"D1/ 5/94", "T-0000012.00"}, true},
       {{"D1/ 5/94", "T-00000012.00"}, true},
       {{"D1/ 5/94", "T-12:00"}, false},
+      {{"D1/ 5/94", "C*", "T-12.00"}, true},
+      {{"D1/ 5/94", "C", "T-12.00"}, true},
+      {{"D1/ 5/94", "C*x", "T-12.00"}, true},
+      {{"D1/ 5/94", "C*", "X", "T-12.00"}, false},
       {{"D1/ 5/94", "T-12.00 "}, true},
       {{"D1/ 5/94", "T- 12.00"}, false},
       {{"D1/ 5/94", "T-12.00", "SFood", "$-12.00 "}, true},
