@@ -165,10 +165,8 @@ inline const unsigned char* QifReader::TakeSplitAmount(QifRecord& record,
   return stop;
 }
 
-void QifReader::TakeOtherLine(QifRecord& record, std::string_view line) {
-  if (!line.empty() && line[0] == 'P') {
-    if (record.payee_line.empty()) CopyLine(record.payee_line, line);
-  } else if (!record.stray) {
+void QifReader::TakeStrayLine(QifRecord& record, std::string_view line) {
+  if (!record.stray) {
     record.stray = true;
     record.stray_line.Assign(line);
   }
@@ -207,13 +205,15 @@ bool QifReader::Next(QifRecord& record) {
         case '$':
           stop = TakeSplitAmount(record, at);
           break;
+        // A line whose first byte is a field's code is searched for its line end from the byte
+        // after it.
         case 'S':
           ++record.s_lines;
-          stop = LineBlocks::FindEitherLineEnd(at);
+          stop = LineBlocks::FindEitherLineEnd(at + 1);
           break;
         case 'L':
           ++record.l_lines;
-          stop = LineBlocks::FindEitherLineEnd(at);
+          stop = LineBlocks::FindEitherLineEnd(at + 1);
           if (stop - at > 1) record.category = true;
           break;
         case 'C':
@@ -223,11 +223,15 @@ bool QifReader::Next(QifRecord& record) {
         case 'N':
         case 'A':
         case 'M':
-          stop = LineBlocks::FindEitherLineEnd(at);
+          stop = LineBlocks::FindEitherLineEnd(at + 1);
+          break;
+        case 'P':
+          stop = LineBlocks::FindEitherLineEnd(at + 1);
+          if (record.payee_line.empty()) CopyLine(record.payee_line, LineTo(at, stop));
           break;
         default:
           stop = LineBlocks::FindEitherLineEnd(at);
-          TakeOtherLine(record, LineTo(at, stop));
+          TakeStrayLine(record, LineTo(at, stop));
       }
       at = LineBlocks::PastLineEnd(stop);
     }

@@ -431,8 +431,8 @@ class QifReader {
   const unsigned char* TakeDate(QifRecord& record, const unsigned char* line);
   const unsigned char* TakeAmount(QifRecord& record, const unsigned char* line);
   const unsigned char* TakeSplitAmount(QifRecord& record, const unsigned char* line);
-  // Takes a P line, or a line that is no field of a record, into the record.
-  void TakeOtherLine(QifRecord& record, std::string_view line);
+  // Takes a line that is no field of a record into the record.
+  void TakeStrayLine(QifRecord& record, std::string_view line);
   // Reads the amount of the T or $ line at `line` and returns its line end.
   const unsigned char* ReadAmountLine(const unsigned char* line, bool& reads, int64_t& cents) const;
   // ReadAmountLine() for a line whose amount is in no usual form.
