@@ -45,7 +45,7 @@ bool BeginsWithQuotedDate(std::string_view s, size_t& close) {
 // Tests that a kept line, whose first byte is a quote, begins with a quoted date, and reads the
 // date. The usual date with its closing quote straight after it is read in the same pass as the
 // test; any other line is tested, and then read, by the general rules.
-bool ReadQuotedDate(std::string_view s, QuotedDate& dated) {
+inline bool ReadQuotedDate(std::string_view s, QuotedDate& dated) {
   const unsigned char* start = reinterpret_cast<const unsigned char*>(s.data());
   const unsigned char* at = start + 1;
   if (ReadUsualDate(at, dated.date) && *at == '"' && static_cast<size_t>(at - start) < s.size()) {
@@ -397,10 +397,31 @@ inline void ExportReader::ReadFirstLine(ExportTransaction& transaction) {
   at_ = LineBlocks::PastLineEnd(stop_);
 }
 
+inline bool ExportReader::NextDatedLineFromQuote() {
+  // The quoted lines that follow in the block are taken the same way; the loop of
+  // NextDatedLine() goes on from any other line.
+  do {
+    ++number_;
+    repeats_key_ = BeginsWithKey(at_);
+    if (repeats_key_) {
+      dated_ = key_date_;
+      return true;
+    }
+    stop_ = blocks_.FindLineEnd(at_);
+    if (ReadQuotedDate(Kept(at_, stop_), dated_)) return true;
+    at_ = LineBlocks::PastLineEnd(stop_);
+  } while (*at_ == '"' && at_ < blocks_.end());
+  return NextDatedLine();
+}
+
 inline void ExportReader::PassSplitLines(ExportTransaction& transaction) {
   // The lines that repeat its key and have fields after it. A line that only is the key, as a
   // stream-layout header line, is a transaction of its own.
-  while (NextDatedLine()) {
+  for (;;) {
+    // Most lines of the line layout are quoted lines straight behind the line before, in the
+    // same block. The byte at at_ can be read even at the block's end.
+    bool quoted_here = *at_ == '"' && at_ < blocks_.end() && key_size_ > 0;
+    if (!(quoted_here ? NextDatedLineFromQuote() : NextDatedLine())) return;
     if (!repeats_key_) {
       held_ = true;
       return;

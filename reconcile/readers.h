@@ -352,6 +352,9 @@ class ExportReader {
   // with the key is taken at its key alone (repeats_key_), and its line end is left to the caller
   // to find; otherwise stop_ is its line end.
   bool NextDatedLine();
+  // NextDatedLine() where the line at at_ lies in the block and begins with a quote, and key_
+  // is not empty: that line is taken without the loop.
+  bool NextDatedLineFromQuote();
   // True when the line at `line` begins with key_, which is not empty.
   bool BeginsWithKey(const unsigned char* line) const;
   // Reads the transaction whose first line stands at at_ and ends at stop_, makes its key the
