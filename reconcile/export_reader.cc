@@ -45,7 +45,7 @@ bool BeginsWithQuotedDate(std::string_view s, size_t& close) {
 // Tests that a kept line, whose first byte is a quote, begins with a quoted date, and reads the
 // date. The usual date with its closing quote straight after it is read in the same pass as the
 // test; any other line is tested, and then read, by the general rules.
-bool ReadQuotedDate(std::string_view s, QuotedDate& dated) {
+inline bool ReadQuotedDate(std::string_view s, QuotedDate& dated) {
   const unsigned char* start = reinterpret_cast<const unsigned char*>(s.data());
   const unsigned char* at = start + 1;
   if (ReadUsualDate(at, dated.date) && *at == '"' && static_cast<size_t>(at - start) < s.size()) {
@@ -122,6 +122,12 @@ class FieldCursor {
   }
   // Reads the field after the comma passed and stops on the comma after it, or at the end.
   Field Read();
+  // Read() for the payee: the usual one is taken inline.
+  Field ReadPayee() {
+    Field field;
+    if (ReadUsualQuotedField(field)) return field;
+    return Read();
+  }
   // Passes that field and stops on the comma after it, or at the end.
   void Pass();
   // Reads that field as an amount, an empty one counting 0; false when it does not read.
@@ -137,6 +143,9 @@ class FieldCursor {
   // The usual deposit or payment, "" or an amount with two decimals, with only spaces around it
   // up to its comma: read in one pass. False, the cursor unmoved, for any other field.
   bool ReadUsualAmountField(int64_t& cents);
+  // The usual payee: a quoted field with no quote inside it and its comma straight after its
+  // closing quote, read in one pass. False, the cursor unmoved, for any other field.
+  bool ReadUsualQuotedField(Field& field);
 
   std::string_view s_;
   size_t at_;
@@ -172,12 +181,19 @@ Field FieldCursor::Read() {
 
 void FieldCursor::Pass() {
   // The usual check number: "" with its comma straight after it; an unquoted one is only a
-  // search for its comma in Read() too.
-  if (at_ + 2 < s_.size() && s_[at_] == '"' && s_[at_ + 1] == '"' && s_[at_ + 2] == ',') {
+  // search for its comma, as in Read().
+  size_t n = s_.size();
+  if (at_ + 2 < n && s_[at_] == '"' && s_[at_ + 1] == '"' && s_[at_ + 2] == ',') {
     at_ += 2;
     return;
   }
-  Read();
+  size_t begin = at_;
+  while (begin < n && s_[begin] == ' ') ++begin;
+  if (begin < n && s_[begin] == '"') {
+    Read();
+    return;
+  }
+  at_ = Find(s_, begin, ',');
 }
 
 bool FieldCursor::ReadAmount(int64_t& cents) {
@@ -205,6 +221,21 @@ bool FieldCursor::ReadUsualAmountField(int64_t& cents) {
   return true;
 }
 
+bool FieldCursor::ReadUsualQuotedField(Field& field) {
+  size_t n = s_.size();
+  size_t begin = at_;
+  while (begin < n && s_[begin] == ' ') ++begin;
+  if (begin >= n || s_[begin] != '"') return false;
+  size_t close = FindQuote(s_, begin + 1);
+  if (close + 1 >= n || s_[close + 1] != ',') return false;
+  field.begin = begin;
+  field.end = close + 1;
+  field.quoted = true;
+  field.complete = true;
+  at_ = close + 1;
+  return true;
+}
+
 // What the first line of a transaction holds up to and with the comma after its payee.
 struct FirstLineFields {
   bool amount_reads = true;
@@ -226,7 +257,7 @@ FirstLineFields ReadUpToKey(FieldCursor& fields) {
   fields.Pass();  // the check number
   if (!fields.Next()) return line;
   line.has_payee = true;
-  line.payee = fields.Read();
+  line.payee = fields.ReadPayee();
   if (fields.Next()) line.key_end = fields.at();
   return line;
 }
@@ -297,10 +328,14 @@ bool ExportReader::BeginsWithKey(const unsigned char* line) const {
 bool ExportReader::NextDatedLine() {
   for (;;) {
     const unsigned char* end = blocks_.end();
+    // The lines are counted in a local, which stays in a register across the library's
+    // searches; number_ is brought up to date where the loop leaves it.
+    int64_t number = number_;
     for (const unsigned char* at = at_; at < end;) {
-      ++number_;
+      ++number;
       // Most lines of the stream layout begin with a space or are empty.
       if (*at == '"') {
+        number_ = number;
         // A line that begins with the key of the transaction being read reads the same up to
         // it, so it has its quoted date too; most lines of the line layout are such split
         // lines. The key holds no line end, so a line that matches it is as long as it.
@@ -322,6 +357,7 @@ bool ExportReader::NextDatedLine() {
         at = LineBlocks::PastLineEnd(blocks_.FindLineEnd(at));
       }
     }
+    number_ = number;
     if (!blocks_.Next()) {
       at_ = blocks_.end();
       return false;
@@ -330,14 +366,21 @@ bool ExportReader::NextDatedLine() {
   }
 }
 
-void ExportReader::ReadFirstLine(ExportTransaction& transaction) {
+inline void ExportReader::ReadFirstLine(ExportTransaction& transaction) {
   std::string_view s = Kept(at_, stop_);
   uint64_t length = static_cast<uint64_t>(stop_ - at_);
   FieldCursor fields(s, dated_.close, length == s.size());
   FirstLineFields line = ReadUpToKey(fields);
   key_size_ = line.key_end;
   key_date_ = dated_;
-  std::memcpy(key_, s.data(), key_size_);
+  // The usual key is copied at a fixed size, without a call: the block holds readable bytes
+  // behind every line.
+  constexpr size_t kAtOnce = 64;
+  if (key_size_ <= kAtOnce) {
+    std::memcpy(key_, s.data(), kAtOnce);
+  } else {
+    std::memcpy(key_, s.data(), key_size_);
+  }
 
   transaction.line = number_;
   CopyLine(transaction.date_field, s.substr(0, dated_.close + 1));
@@ -348,15 +391,37 @@ void ExportReader::ReadFirstLine(ExportTransaction& transaction) {
   transaction.amount_reads = line.amount_reads;
   transaction.cents = line.cents;
   if (transaction.amount_reads) total_.Add(transaction.cents);
-  transaction.cut_line = CutInsideFields(s, dated_.close, length) ? transaction.line : 0;
+  transaction.cut_line =
+      length > kConvertedLength && CutInsideFields(s, dated_.close, length) ? transaction.line : 0;
   ++count_;
   at_ = LineBlocks::PastLineEnd(stop_);
 }
 
-void ExportReader::PassSplitLines(ExportTransaction& transaction) {
+inline bool ExportReader::NextDatedLineFromQuote() {
+  // The quoted lines that follow in the block are taken the same way; the loop of
+  // NextDatedLine() goes on from any other line.
+  do {
+    ++number_;
+    repeats_key_ = BeginsWithKey(at_);
+    if (repeats_key_) {
+      dated_ = key_date_;
+      return true;
+    }
+    stop_ = blocks_.FindLineEnd(at_);
+    if (ReadQuotedDate(Kept(at_, stop_), dated_)) return true;
+    at_ = LineBlocks::PastLineEnd(stop_);
+  } while (*at_ == '"' && at_ < blocks_.end());
+  return NextDatedLine();
+}
+
+inline void ExportReader::PassSplitLines(ExportTransaction& transaction) {
   // The lines that repeat its key and have fields after it. A line that only is the key, as a
   // stream-layout header line, is a transaction of its own.
-  while (NextDatedLine()) {
+  for (;;) {
+    // Most lines of the line layout are quoted lines straight behind the line before, in the
+    // same block. The byte at at_ can be read even at the block's end.
+    bool quoted_here = *at_ == '"' && at_ < blocks_.end() && key_size_ > 0;
+    if (!(quoted_here ? NextDatedLineFromQuote() : NextDatedLine())) return;
     if (!repeats_key_) {
       held_ = true;
       return;

@@ -55,7 +55,7 @@ bool QifReader::PeekLine(std::string_view& line) {
     if (!blocks_.Next()) return false;
     at_ = blocks_.begin();
   }
-  const unsigned char* stop = blocks_.FindLineEnd(at_);
+  const unsigned char* stop = LineBlocks::FindEitherLineEnd(at_);
   line = std::string_view(reinterpret_cast<const char*>(at_), static_cast<size_t>(stop - at_));
   return true;
 }
@@ -109,8 +109,8 @@ std::string_view LineTo(const unsigned char* line, const unsigned char* stop) {
 // The dates and amounts of the records are read on the way to their line ends, in the usual form
 // of each; only a line in another form is found first and then read by the general rules.
 
-const unsigned char* QifReader::ReadAmountLine(const unsigned char* line, bool& reads,
-                                               int64_t& cents) const {
+inline const unsigned char* QifReader::ReadAmountLine(const unsigned char* line, bool& reads,
+                                                      int64_t& cents) const {
   const unsigned char* at = line + 1;
   if (ReadUsualAmount(at, cents)) {
     if (!opts_.import_ready && *at == ' ') ++at;
@@ -119,33 +119,39 @@ const unsigned char* QifReader::ReadAmountLine(const unsigned char* line, bool& 
       return at;
     }
   }
-  const unsigned char* stop = blocks_.FindLineEnd(line);
+  return ReadOtherAmountLine(line, reads, cents);
+}
+
+const unsigned char* QifReader::ReadOtherAmountLine(const unsigned char* line, bool& reads,
+                                                    int64_t& cents) const {
+  const unsigned char* stop = LineBlocks::FindEitherLineEnd(line);
   reads = ReadAmount(LineTo(line + 1, stop), cents);
   return stop;
 }
 
-const unsigned char* QifReader::TakeDate(QifRecord& record, const unsigned char* line) {
-  if (!FirstOfItsKind(record.d_lines)) return blocks_.FindLineEnd(line);
+inline const unsigned char* QifReader::TakeDate(QifRecord& record, const unsigned char* line) {
+  if (!FirstOfItsKind(record.d_lines)) return LineBlocks::FindEitherLineEnd(line);
   const unsigned char* stop = line + 1;
   if (ReadUsualDate(stop, record.date) && IsLineEnd(*stop)) {
     record.date_reads = true;
   } else {
-    stop = blocks_.FindLineEnd(line);
+    stop = LineBlocks::FindEitherLineEnd(line);
     record.date_reads = ReadDate(LineTo(line + 1, stop), record.date);
   }
   CopyLine(record.date_line, LineTo(line, stop));
   return stop;
 }
 
-const unsigned char* QifReader::TakeAmount(QifRecord& record, const unsigned char* line) {
-  if (!FirstOfItsKind(record.t_lines)) return blocks_.FindLineEnd(line);
+inline const unsigned char* QifReader::TakeAmount(QifRecord& record, const unsigned char* line) {
+  if (!FirstOfItsKind(record.t_lines)) return LineBlocks::FindEitherLineEnd(line);
   const unsigned char* stop = ReadAmountLine(line, record.amount_reads, record.cents);
   // Shown only when it does not read.
   if (!record.amount_reads) record.amount_line.Assign(LineTo(line, stop));
   return stop;
 }
 
-const unsigned char* QifReader::TakeSplitAmount(QifRecord& record, const unsigned char* line) {
+inline const unsigned char* QifReader::TakeSplitAmount(QifRecord& record,
+                                                       const unsigned char* line) {
   ++record.dollar_lines;
   bool reads;
   int64_t cents;
@@ -159,10 +165,8 @@ const unsigned char* QifReader::TakeSplitAmount(QifRecord& record, const unsigne
   return stop;
 }
 
-void QifReader::TakeOtherLine(QifRecord& record, std::string_view line) {
-  if (!line.empty() && line[0] == 'P') {
-    if (record.payee_line.empty()) CopyLine(record.payee_line, line);
-  } else if (!record.stray) {
+void QifReader::TakeStrayLine(QifRecord& record, std::string_view line) {
+  if (!record.stray) {
     record.stray = true;
     record.stray_line.Assign(line);
   }
@@ -187,7 +191,8 @@ bool QifReader::Next(QifRecord& record) {
       switch (*at) {
         case '^':
           // The usual ^ line is the ^ alone.
-          at_ = LineBlocks::PastLineEnd(IsLineEnd(at[1]) ? at + 1 : blocks_.FindLineEnd(at));
+          at_ = LineBlocks::PastLineEnd(IsLineEnd(at[1]) ? at + 1
+                                                         : LineBlocks::FindEitherLineEnd(at));
           ++count_;
           if (record.amount_reads) total_.Add(record.cents);
           return true;
@@ -200,24 +205,33 @@ bool QifReader::Next(QifRecord& record) {
         case '$':
           stop = TakeSplitAmount(record, at);
           break;
+        // A line whose first byte is a field's code is searched for its line end from the byte
+        // after it.
         case 'S':
           ++record.s_lines;
-          stop = blocks_.FindLineEnd(at);
+          stop = LineBlocks::FindEitherLineEnd(at + 1);
           break;
         case 'L':
           ++record.l_lines;
-          stop = blocks_.FindLineEnd(at);
+          stop = LineBlocks::FindEitherLineEnd(at + 1);
           if (stop - at > 1) record.category = true;
           break;
-        case 'N':
         case 'C':
+          // The usual C line is the C and one byte.
+          stop = !IsLineEnd(at[1]) && IsLineEnd(at[2]) ? at + 2 : LineBlocks::FindEitherLineEnd(at);
+          break;
+        case 'N':
         case 'A':
         case 'M':
-          stop = blocks_.FindLineEnd(at);
+          stop = LineBlocks::FindEitherLineEnd(at + 1);
+          break;
+        case 'P':
+          stop = LineBlocks::FindEitherLineEnd(at + 1);
+          if (record.payee_line.empty()) CopyLine(record.payee_line, LineTo(at, stop));
           break;
         default:
-          stop = blocks_.FindLineEnd(at);
-          TakeOtherLine(record, LineTo(at, stop));
+          stop = LineBlocks::FindEitherLineEnd(at);
+          TakeStrayLine(record, LineTo(at, stop));
       }
       at = LineBlocks::PastLineEnd(stop);
     }
@@ -228,14 +242,6 @@ bool QifReader::Next(QifRecord& record) {
   ended_ = true;
   record.unclosed = any;
   return any;
-}
-
-bool HasFindings(const QifRecord& r, const ReconcileOptions& opts) {
-  bool splits_add_up = r.dollar_lines == 0 || !r.amount_reads || !r.dollars_read ||
-                       (r.dollar_sum.in_range && r.dollar_sum.cents == r.cents);
-  return r.unclosed || r.d_lines != 1 || !r.date_reads || r.t_lines != 1 || !r.amount_reads ||
-         r.s_lines != r.dollar_lines || !r.dollars_read || !splits_add_up ||
-         (!opts.splits_bypassed && !r.category) || r.stray;
 }
 
 void DescribeFindings(const QifRecord& r, const ReconcileOptions& opts, std::string& what) {

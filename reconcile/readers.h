@@ -20,7 +20,16 @@ namespace ledgrix::reconcile {
 struct Total {
   int64_t cents = 0;
   bool in_range = true;
-  void Add(int64_t amount);
+  void Add(int64_t amount) {
+    // Added as unsigned, which wraps; the sum left the range exactly when it differs in sign
+    // from both of the numbers added.
+    uint64_t sum = static_cast<uint64_t>(cents) + static_cast<uint64_t>(amount);
+    if (((sum ^ static_cast<uint64_t>(cents)) & (sum ^ static_cast<uint64_t>(amount))) >> 63) {
+      in_range = false;
+      return;
+    }
+    cents = static_cast<int64_t>(sum);
+  }
 };
 
 /// An amount: an optional "-", digits with an optional "." and at most two decimals after it,
@@ -69,7 +78,14 @@ bool ReadDate(std::string_view text, Date& date);
 
 /// True when both are the same day; a two-digit year equals the last two digits of a four-digit
 /// one.
-bool SameDay(const Date& a, const Date& b);
+inline bool SameDay(const Date& a, const Date& b) {
+  if (a.month != b.month || a.day != b.day) return false;
+  if (a.year_digits == b.year_digits) return a.year == b.year;
+  // One year has two digits, the other four; neither is negative.
+  const Date& four = a.year_digits == 4 ? a : b;
+  const Date& two = a.year_digits == 4 ? b : a;
+  return static_cast<unsigned>(four.year) % 100 == static_cast<unsigned>(two.year);
+}
 
 // The usual amount and date, read at a pointer on the way through a line rather than from a text
 // whose end was found first. Each reads only as far as its bytes go on matching, so the caller
@@ -79,19 +95,61 @@ bool SameDay(const Date& a, const Date& b);
 /// The value of a decimal digit, or 10 or more for any other byte.
 inline unsigned DigitAt(const unsigned char* at) { return unsigned{*at} - unsigned{'0'}; }
 
+/// Eight bytes with the one at the lowest address in the lowest bits, whatever the machine.
+inline uint64_t LoadLittleEndian(const unsigned char* at) {
+  uint64_t word;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, at, 8);
+  } else {
+    word = 0;
+    for (int k = 7; k >= 0; --k) word = word << 8 | at[k];
+  }
+  return word;
+}
+
+/// The value of the `count` decimal digits (1 to 7) in the lowest bytes of `word`, each byte
+/// already a digit's value (0 to 9), the first digit in the lowest byte. The bytes above them
+/// may hold anything.
+inline uint64_t DigitsValue(uint64_t word, unsigned count) {
+  // Moved up so that the last digit is the highest byte and zeros lead; then pairs of digits,
+  // pairs of pairs and the two halves are joined, each step in every lane at once.
+  uint64_t v = word << (64 - 8 * count);
+  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFull;
+  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFull;
+  return (v * 10000 + (v >> 32)) & 0xFFFFFFFFull;
+}
+
 /// The usual amount at `at`: an optional "-", 1 to 15 digits, a point and two decimals. Moves
 /// `at` past it; false when the bytes there begin otherwise, `at` then unmoved. What this reads,
-/// ReadCents() reads the same when the text ends there.
+/// ReadCents() reads the same when the text ends there. It reads the eight bytes after the sign
+/// at once, which must be readable.
 inline bool ReadUsualAmount(const unsigned char*& at, int64_t& cents) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
   const unsigned char* digits = at + (*at == '-' ? 1 : 0);
-  const unsigned char* p = digits;
-  // Unsigned, so that a longer run of digits, refused below, wraps rather than overflows.
-  uint64_t value = 0;
-  for (unsigned d; (d = DigitAt(p)) < 10; ++p) value = value * 10 + d;
-  if (p == digits || p - digits > 15 || p[0] != '.') return false;
+  // Each byte minus '0': a digit's value, or 10 or more. Adding 0x76 sets the high bit of each
+  // such byte that is no digit; the lowest one marked is exact, as no byte below it carries.
+  uint64_t values = LoadLittleEndian(digits) ^ (kOnes * '0');
+  uint64_t others = (values | (values + kOnes * 0x76)) & kHighs;
+  const unsigned char* p;
+  uint64_t value;
+  if (others != 0) {
+    unsigned count = static_cast<unsigned>(std::countr_zero(others)) / 8;
+    if (count == 0) return false;
+    p = digits + count;
+    value = DigitsValue(values, count);
+  } else {
+    // Eight digits or more: one at a time. Unsigned, so that a longer run of digits, refused
+    // below, wraps rather than overflows.
+    value = 0;
+    p = digits;
+    for (unsigned d; (d = DigitAt(p)) < 10; ++p) value = value * 10 + d;
+    if (p - digits > 15) return false;
+  }
+  if (p[0] != '.') return false;
   unsigned tens = DigitAt(p + 1);
-  unsigned ones = tens < 10 ? DigitAt(p + 2) : 10;
-  if (ones >= 10) return false;
+  unsigned ones = DigitAt(p + 2);
+  if (tens >= 10 || ones >= 10) return false;
   int64_t magnitude = static_cast<int64_t>(value * 100 + tens * 10 + ones);
   cents = digits == at ? magnitude : -magnitude;
   at = p + 3;
@@ -121,18 +179,25 @@ inline bool ReadUsualDate(const unsigned char*& at, Date& date) {
   };
   const unsigned char* p = at;
   if (!part(p, date.month) || !part(p, date.day)) return false;
-  const unsigned char* year = p;
-  int value = 0;
-  for (unsigned d; p - year < 4 && (d = DigitAt(p)) < 10; ++p) {
-    value = value * 10 + static_cast<int>(d);
+  // The year's digits, up to four of them: two or four read.
+  unsigned first = DigitAt(p);
+  unsigned second = DigitAt(p + 1);
+  if (first >= 10 || second >= 10) return false;
+  unsigned value = first * 10 + second;
+  int digits = 2;
+  unsigned third = DigitAt(p + 2);
+  if (third < 10) {
+    unsigned fourth = DigitAt(p + 3);
+    if (fourth >= 10) return false;
+    value = value * 100 + third * 10 + fourth;
+    digits = 4;
   }
-  if ((p - year != 2 && p - year != 4) || date.month < 1 || date.month > 12 || date.day < 1 ||
-      date.day > 31) {
+  if (static_cast<unsigned>(date.month - 1) >= 12 || static_cast<unsigned>(date.day - 1) >= 31) {
     return false;
   }
-  date.year = value;
-  date.year_digits = static_cast<int>(p - year);
-  at = p;
+  date.year = static_cast<int>(value);
+  date.year_digits = digits;
+  at = p + digits;
   return true;
 }
 
@@ -172,6 +237,9 @@ class LineBlocks {
     return static_cast<const unsigned char*>(std::memchr(from, kCr, end() - from));
   }
 
+  /// FindLineEnd() where a bare 10 ends a line, as in the QIF file.
+  static const unsigned char* FindEitherLineEnd(const unsigned char* from);
+
   /// Where the line whose line end is at `stop` is followed by the next one.
   static const unsigned char* PastLineEnd(const unsigned char* stop) {
     // One load and one test of both bytes, with the 13 at the lower address.
@@ -186,7 +254,6 @@ class LineBlocks {
   static constexpr uint16_t kCrLf =
       std::endian::native == std::endian::little ? kCr | kLf << 8 : kCr << 8 | kLf;
 
-  static const unsigned char* FindEitherLineEnd(const unsigned char* from);
   // Moves the unfinished line behind end_ to the front, cutting it to kKeptBytes + 1 bytes.
   void Carry();
   // Reads more data behind what is held; false at the end of the data.
@@ -213,18 +280,6 @@ class LineBlocks {
   bool after_cr_ = false;  ///< the block ended at a 13: a 10 first in the next one is its pair
   bool dropping_ = false;  ///< the bytes read up to the next line end belong to a cut line
 };
-
-/// Eight bytes with the one at the lowest address in the lowest bits, whatever the machine.
-inline uint64_t LoadLittleEndian(const unsigned char* at) {
-  uint64_t word;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&word, at, 8);
-  } else {
-    word = 0;
-    for (int k = 7; k >= 0; --k) word = word << 8 | at[k];
-  }
-  return word;
-}
 
 inline const unsigned char* LineBlocks::FindEitherLineEnd(const unsigned char* from) {
   // Lines that end at either byte are short (QIF lines): eight bytes at a time rather than two
@@ -297,6 +352,9 @@ class ExportReader {
   // with the key is taken at its key alone (repeats_key_), and its line end is left to the caller
   // to find; otherwise stop_ is its line end.
   bool NextDatedLine();
+  // NextDatedLine() where the line at at_ lies in the block and begins with a quote, and key_
+  // is not empty: that line is taken without the loop.
+  bool NextDatedLineFromQuote();
   // True when the line at `line` begins with key_, which is not empty.
   bool BeginsWithKey(const unsigned char* line) const;
   // Reads the transaction whose first line stands at at_ and ends at stop_, makes its key the
@@ -376,10 +434,13 @@ class QifReader {
   const unsigned char* TakeDate(QifRecord& record, const unsigned char* line);
   const unsigned char* TakeAmount(QifRecord& record, const unsigned char* line);
   const unsigned char* TakeSplitAmount(QifRecord& record, const unsigned char* line);
-  // Takes a P line, or a line that is no field of a record, into the record.
-  void TakeOtherLine(QifRecord& record, std::string_view line);
+  // Takes a line that is no field of a record into the record.
+  void TakeStrayLine(QifRecord& record, std::string_view line);
   // Reads the amount of the T or $ line at `line` and returns its line end.
   const unsigned char* ReadAmountLine(const unsigned char* line, bool& reads, int64_t& cents) const;
+  // ReadAmountLine() for a line whose amount is in no usual form.
+  const unsigned char* ReadOtherAmountLine(const unsigned char* line, bool& reads,
+                                           int64_t& cents) const;
   bool ReadAmount(std::string_view text, int64_t& cents) const;
 
   LineBlocks blocks_;
@@ -393,7 +454,13 @@ class QifReader {
 };
 
 /// True when a record needs a look by its own lines.
-bool HasFindings(const QifRecord& record, const ReconcileOptions& opts);
+inline bool HasFindings(const QifRecord& r, const ReconcileOptions& opts) {
+  bool splits_add_up = r.dollar_lines == 0 || !r.amount_reads || !r.dollars_read ||
+                       (r.dollar_sum.in_range && r.dollar_sum.cents == r.cents);
+  return r.unclosed || r.d_lines != 1 || !r.date_reads || r.t_lines != 1 || !r.amount_reads ||
+         r.s_lines != r.dollar_lines || !r.dollars_read || !splits_add_up ||
+         (!opts.splits_bypassed && !r.category) || r.stray;
+}
 
 /// Appends what a record needs a look for by its own lines to `what`, each finding after "; "
 /// unless `what` is empty.

@@ -66,6 +66,23 @@ class Collector {
     int64_t cut_line = pair ? pair->cut_line : 0;
     if (record.unclosed) result_.qif_unclosed_record = true;
     if (!unmatched && cut_line == 0 && !HasFindings(record, opts_)) return;
+    ListRecord(record, cut_line, unmatched);
+  }
+
+  void Missing(const ExportTransaction& t) {
+    if (!CountAndRoomToList(result_.missing_transactions, result_.missing)) return;
+    MissingTransaction entry;
+    entry.line = t.line;
+    entry.date_field = t.date_field;
+    entry.payee_field = t.payee_field;
+    entry.amount_reads = t.amount_reads;
+    entry.cents = t.cents;
+    result_.missing.push_back(entry);
+  }
+
+ private:
+  // Counts a record that needs a look and lists it while the list has room.
+  void ListRecord(const QifRecord& record, int64_t cut_line, bool unmatched) {
     if (!CountAndRoomToList(result_.records_to_check, result_.records)) return;
     RecordToCheck entry;
     entry.number = record.number;
@@ -83,18 +100,6 @@ class Collector {
     result_.records.push_back(std::move(entry));
   }
 
-  void Missing(const ExportTransaction& t) {
-    if (!CountAndRoomToList(result_.missing_transactions, result_.missing)) return;
-    MissingTransaction entry;
-    entry.line = t.line;
-    entry.date_field = t.date_field;
-    entry.payee_field = t.payee_field;
-    entry.amount_reads = t.amount_reads;
-    entry.cents = t.cents;
-    result_.missing.push_back(entry);
-  }
-
- private:
   // Counts one more finding of a kind; true while its list has room for it.
   template <typename List>
   static bool CountAndRoomToList(int64_t& count, const List& list) {

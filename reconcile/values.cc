@@ -1,6 +1,5 @@
 // Amounts in exact cents and dates, as the reconciliation reads them from both files.
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <string_view>
 
@@ -33,15 +32,6 @@ size_t DatePartSlash(const char* at, size_t n) {
 }
 
 }  // namespace
-
-void Total::Add(int64_t amount) {
-  if ((amount > 0 && cents > std::numeric_limits<int64_t>::max() - amount) ||
-      (amount < 0 && cents < std::numeric_limits<int64_t>::min() - amount)) {
-    in_range = false;
-    return;
-  }
-  cents += amount;
-}
 
 bool ReadCentsInGeneral(std::string_view text, int64_t& cents) {
   // One pass over the bytes; at most 15 digits before the point, so the cents fit in 64 bits.
@@ -101,12 +91,6 @@ bool ReadDate(std::string_view text, Date& date) {
   date.year = year;
   date.year_digits = static_cast<int>(n);
   return date.month >= 1 && date.month <= 12 && date.day >= 1 && date.day <= 31;
-}
-
-bool SameDay(const Date& a, const Date& b) {
-  if (a.month != b.month || a.day != b.day) return false;
-  if (a.year_digits == b.year_digits) return a.year == b.year;
-  return a.year % 100 == b.year % 100;
 }
 
 }  // namespace reconcile

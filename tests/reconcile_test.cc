@@ -333,6 +333,12 @@ TEST(Reconcile, LinesOfTheExport) {
   const std::string split_b = R"("1/6/1994",30.00,"","","Pay",10.00,"Bonus")";
   const std::string split =
       Record({"D1/ 6/94", "T30.00", "LSalary", "SSalary", "$20.00", "SBonus", "$10.00", "PPay"});
+  // A key of 66 bytes, up to and with the comma after its payee of 40 bytes.
+  const std::string long_payee(40, 'P');
+  const std::string long_a = R"("1/6/1994",30.00,"","",")" + long_payee + R"(",20.00,"Salary")";
+  const std::string long_b = R"("1/6/1994",30.00,"","",")" + long_payee + R"(",10.00,"Bonus")";
+  const std::string long_split = Record(
+      {"D1/ 6/94", "T30.00", "LSalary", "SSalary", "$20.00", "SBonus", "$10.00", "P" + long_payee});
   const std::string key_only = R"("1/5/1994", "", 3.00 ,"", "Cafe",)";
   const std::string cafe = Record({"D1/ 5/94", "T-3.00 ", "PCafe", "LDining"});
   // 223 characters after the category: the line is cut, but not inside its fields.
@@ -357,10 +363,16 @@ TEST(Reconcile, LinesOfTheExport) {
        Lines({"first", split_a, R"("","","","","12 Main St")", "",
               R"("","","","","","","","","memo")", split_b}),
        split, "Reconciled: 1 of 1 transactions, total +30.00\n"},
+      {"split lines of a key longer than 64 bytes",
+       Lines({"first", long_a, R"("","","","","","","","","memo")", long_b}), long_split,
+       "Reconciled: 1 of 1 transactions, total +30.00\n"},
       {"two stream-layout header lines alike are two transactions",
        Lines({"first", key_only, R"(            3.00, "Dining", "E")", "     ", key_only,
               R"(            3.00, "Dining", "E")", "     "}),
        cafe + cafe, "Reconciled: 2 of 2 transactions, total -6.00\n"},
+      {"a line that only is the key, straight after the key's own line",
+       Lines({"first", key_only, key_only}), cafe + cafe,
+       "Reconciled: 2 of 2 transactions, total -6.00\n"},
       {"a line cut after its seventh field", Lines({"first", a + tail}), record_a,
        "Reconciled: 1 of 1 transactions, total -12.00\n"},
       {"lines longer than the bytes kept of them",
@@ -498,6 +510,54 @@ TEST(Reconcile, RecordNotClosedAtTheEnd) {
       Section({"QIF record 2 | D1/ 6/94 | (no P line) | no ^ line ends it; no L line",
                R"(export line 3 | "1/6/1994" | "Plain" | -10.00 | no record in the QIF file)"}),
       ErrfileSection(result)));
+}
+
+TEST(Reconcile, TotalsAtTheEndOfTheirRange) {
+  // 92 transactions of 999999999999999.99 and one more, the same on both sides. 92 of them
+  // make 9199999999999999908 cents; 64-bit cents reach 9223372036854775807 and
+  // -9223372036854775808, so the last one may add 23372036854775899 cents, or take away
+  // 23372036854775900.
+  struct Case {
+    const char* name;
+    const char* deposit;  ///< of each of the 92
+    const char* payment;  ///< of each of the 92
+    const char* last;     ///< the last transaction's deposit or payment, by its column
+    bool last_pays;
+    const char* console;
+  };
+  const std::vector<Case> cases = {
+      {"deposits up to the largest total", "999999999999999.99", "\"\"", "233720368547758.99",
+       false, "Reconciled: 93 of 93 transactions, total +92233720368547758.07\n"},
+      {"deposits one cent past it", "999999999999999.99", "\"\"", "233720368547759.00", false,
+       "Check: 0 of 93 records need a look (listed in errfile.txt)\n"
+       "Export: 93 transactions, total out of range   "
+       "QIF file: 93 records, total out of range\n"},
+      {"payments down to the smallest total", "\"\"", "999999999999999.99", "233720368547759.00",
+       true, "Reconciled: 93 of 93 transactions, total -92233720368547758.08\n"},
+      {"payments one cent past it", "\"\"", "999999999999999.99", "233720368547759.01", true,
+       "Check: 0 of 93 records need a look (listed in errfile.txt)\n"
+       "Export: 93 transactions, total out of range   "
+       "QIF file: 93 records, total out of range\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string sign = c.last_pays ? "-" : "";
+    std::vector<std::string> lines = {"first"};
+    std::string qif;
+    for (int k = 0; k < 92; ++k) {
+      lines.push_back("\"1/5/1994\"," + std::string(c.deposit) + "," + c.payment +
+                      ",\"\",\"Big\",");
+      qif += Record({"D1/ 5/94", "T" + sign + "999999999999999.99", "LFood"});
+    }
+    std::string last = c.last_pays ? std::string("\"\",") + c.last : std::string(c.last) + ",\"\"";
+    lines.push_back("\"1/5/1994\"," + last + ",\"\",\"Last\",");
+    qif += Record({"D1/ 5/94", "T" + sign + c.last, "LFood"});
+    ReconcileResult result = ReconcileBoth(Lines(lines), qif);
+    EXPECT_TRUE(SameBytes(c.console, Console(result)));
+    bool in_range = result.Reconciled();
+    EXPECT_EQ(result.qif_total_in_range, in_range);
+    EXPECT_EQ(result.export_total_in_range, in_range);
+  }
 }
 
 TEST(Reconcile, AmountsInTheReport) {
