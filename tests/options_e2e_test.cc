@@ -366,7 +366,7 @@ TEST(OptionsCommandLine, EndsBeforeAnyFileIsOpened) {
   for (const CommandCase& c : CommandCases()) {
     std::string args;
     for (const std::string& a : c.args) args += " " + a;
-    SCOPED_TRACE(std::string(c.shows) + ":" + args);
+    SCOPED_TRACE(std::string(c.shows) + ":" + Escape(args));
     TempDir dir;
     Lay(dir, c.files);
     if (c.also_lay) c.also_lay(dir);
