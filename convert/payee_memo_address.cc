@@ -6,9 +6,10 @@
 namespace ledgrix {
 namespace {
 
-// Line mode: where the text of a memo and of an address line begins, right after its prefix.
-constexpr int kMemoTextStart = 26;
-constexpr int kAddressTextStart = 14;
+// Line mode: where the text of a memo and of an address line begins (1-based), right after
+// its prefix.
+constexpr int kMemoTextStart = static_cast<int>(kMemoPrefix.size()) + 1;
+constexpr int kAddressTextStart = static_cast<int>(kAddressPrefix.size()) + 1;
 // Line mode: the most address and memo lines, together, that one transaction holds. A
 // transaction of millions of them would otherwise hold them all until its flush.
 constexpr int64_t kMostHeldLines = 10000;

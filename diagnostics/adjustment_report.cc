@@ -96,14 +96,6 @@ void ApplyRule(const AdjustmentRules& rules, const AdjustmentRule& rule, Text& n
 
 bool RecordAdjustment(SortedTextSet& set, const Text& text) { return set.Add(text); }
 
-void ReportAdjustments(Conversion& run, const SortedTextSet& set,
-                       SortedTextSet Conversion::*registry) {
-  const AdjustmentRules& rules = CategoryRules(run.state);
-  for (const AdjustmentRule& rule : rules.rows) {
-    if (rule.registry == registry) WriteSection(run, set, rules, rule);
-  }
-}
-
 void ReportAllAdjustments(Conversion& run) {
   const AdjustmentRules& rules = CategoryRules(run.state);
   // The last adjustment made is the first section reported.

@@ -12,8 +12,6 @@ namespace ledgrix {
 /// limit is a failed write. Has RestoreTerminal called at exit.
 void InstallSignalHandlers();
 
-/// True once a keyboard interrupt has arrived.
-
 /// Throws RunInterrupted when an interrupt has arrived.
 void ActOnInterrupt();
 

@@ -23,7 +23,7 @@ namespace {
 constexpr const char* kErrLogName = "errfile.txt";
 
 constexpr const char* kBanner[] = {
-    "LEDGRIX v2.01 - Data Conversion Program",
+    "LEDGRIX v" LEDGRIX_VERSION " - Data Conversion Program",
     "",
     "Converts the text export of a MYM account into a QIF file for your accounting program.",
     "",

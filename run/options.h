@@ -72,7 +72,8 @@ ParsedArguments ParseArguments(int argc, char** argv, CharsetCheck charset_check
 /// The lines of the --help text, without line ends.
 std::span<const char* const> HelpLines();
 
-/// The one line of the --version text, without line end.
-constexpr const char* kVersionLine = "ledgrix 2.01";
+/// The one line of the --version text, without line end. LEDGRIX_VERSION is the project's
+/// version in CMakeLists.txt.
+constexpr const char* kVersionLine = "ledgrix " LEDGRIX_VERSION;
 
 }  // namespace ledgrix

@@ -250,19 +250,18 @@ TEST(FullCategories, BypassedSplitLinesAreNotRecorded) {
                         c.log));
 }
 
-// The whole-name report line for one registry, and nothing for a registry that the form has
-// no rule for.
-TEST(FullCategories, ReportAdjustmentsOfOneRegistry) {
+// The whole-name report lines of the slash registry, and no section for the registries that
+// the form has no rule for, whatever they hold.
+TEST(FullCategories, ReportsTheSlashRegistryAlone) {
   MemoryConversion m("", {.full_categories = true});
-  SortedTextSet set;
-  RecordAdjustment(set, Text("Auto:Fuel/Oil/Gas"));
-  RecordAdjustment(set, Text("/"));
-  ReportAdjustments(m.run(), set, &Conversion::ColonSet);
-  ReportAdjustments(m.run(), set, &Conversion::LongSet);
-  ReportAdjustments(m.run(), set, &Conversion::SlashSet);
-  EXPECT_TRUE(SameBytes(
-      Lines({Entry("/", 34, "@"), Entry("Auto:Fuel/Oil/Gas", 18, "Auto:Fuel@Oil@Gas"), "", ""}),
-      m.FlushedLog()));
+  for (SortedTextSet* set : {&m.run().ColonSet, &m.run().LongSet, &m.run().SlashSet}) {
+    RecordAdjustment(*set, Text("Auto:Fuel/Oil/Gas"));
+    RecordAdjustment(*set, Text("/"));
+  }
+  ReportAllAdjustments(m.run());
+  EXPECT_TRUE(SameBytes(Lines({kSlashHeading, Entry("/", 34, "@"),
+                               Entry("Auto:Fuel/Oil/Gas", 18, "Auto:Fuel@Oil@Gas"), "", ""}),
+                        m.FlushedLog()));
 }
 
 // Whole exports: with whole names only the L and S lines that were adjusted and the report
