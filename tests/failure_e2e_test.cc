@@ -19,7 +19,6 @@
 namespace ledgrix::testing {
 namespace {
 
-std::string WorkedInput() { return Fixture("line_mode_worked_example/input.txt"); }
 const std::string kLineModeBypassAnswers = Answered("Y", "N", "Y");
 
 namespace fs = std::filesystem;

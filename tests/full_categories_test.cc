@@ -15,8 +15,6 @@
 namespace ledgrix::testing {
 namespace {
 
-std::string Spaces(int n) { return std::string(n, ' '); }
-
 // One report line: five spaces, the name, the gap stated by hand, the adjusted form.
 std::string Entry(const std::string& name, int gap, const std::string& adjusted) {
   return Spaces(5) + name + Spaces(gap) + adjusted;

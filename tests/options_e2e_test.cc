@@ -39,9 +39,6 @@ const std::string kTitle = "LEDGRIX v2.01 - Data Conversion Program\n";
 const std::string kOldLog = "old log\r\n";
 const std::string kOldOut = "old output\r\n";
 
-/// Closes the child's standard input; it may be closed already when the tests run without one.
-bool CloseStandardInput() { return close(STDIN_FILENO) == 0 || errno == EBADF; }
-
 /// A run with standard input closed, as a script without a terminal starts it.
 BinaryRun RunWithoutInput(const TempDir& dir, const std::vector<std::string>& args) {
   return RunBinaryWith(dir.path(), args, "", CloseStandardInput);

@@ -42,9 +42,6 @@ const std::string kPressAnyKey = "Press any key to continue\r\n";
          << "/" << b.c_lflag << " (before/after, or the control characters)";
 }
 
-/// How long one wait for the program may take before the test gives up and kills it.
-constexpr auto kPatience = std::chrono::seconds(30);
-
 /// How the program is started on the terminal.
 enum class Launch {
   /// As the session leader itself, with the terminal as its controlling terminal.
@@ -658,9 +655,6 @@ std::string RecordHead(long i) {
   return Lines({"D1/ 5/94", "T-12.34", "N" + std::to_string(i), "C*", "LFood"});
 }
 std::string RecordTail(long i) { return Lines({"PPayee " + std::to_string(i), "^"}); }
-std::string ProgressLine(long count) {
-  return std::to_string(count) + " records processed so far...\r\n";
-}
 
 /// The long export of `transactions` transactions, its complete output, and where each line
 /// starts: line_start[i] for transaction i, line_start[transactions + 1] the end of the input.
