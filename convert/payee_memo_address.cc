@@ -95,8 +95,7 @@ void HandleMemoLine(Conversion& run) {
     WriteHeldSplitAmount(run);
     return;
   }
-  HoldLine(run, s.HeldMemo, "M", kMemoTextStart,
-           "Memo line not converted, please add it manually");
+  HoldLine(run, s.HeldMemo, "M", kMemoTextStart, "Memo line not converted, please add it manually");
 }
 
 void HandleAddressLine(Conversion& run) {

@@ -106,9 +106,9 @@ struct ConversionState {
   /// replaced, every slash written as @ (a reader takes what follows a slash as a class);
   /// L and S lines carry the whole name, like the T line its amount.
   bool FullCategories = false;
-  bool ImportReady = false;  ///< four-digit years, amounts without trailing spaces
+  bool ImportReady = false;       ///< four-digit years, amounts without trailing spaces
   bool HoldSplitAmounts = false;  ///< line layout, import-ready, splits written: split memos
-  QifForm Form;              ///< the two options above as the QIF writer takes them
+  QifForm Form;                   ///< the two options above as the QIF writer takes them
 
   // Counters of the run.
   int64_t ProgressMark = 0;   ///< the count the next progress line shows; at the end the total
