@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/colliding_names.h"
+#include "diagnostics/sip_hash.h"
 #include "tests/support/harness.h"
 #include "tests/support/lines.h"
 
@@ -103,6 +105,49 @@ TEST(SortedTextSet, HoldsTextsBeyondEveryOldRoomStep) {
   // Adding all of them once more changes nothing.
   for (int i = 0; i < total; ++i) set.Add(Text(name(i)));
   EXPECT_EQ(set.Count(), size_t(total));
+}
+
+// The published test value of SipHash-2-4 (key 00 01 ... 0f, the 15 bytes 00 01 ... 0e): the
+// rounds and the last word are those of SipHash, of which the table takes SipHash-1-3.
+TEST(SipHash, GivesThePublishedValue) {
+  HashKey key{0x0706050403020100, 0x0f0e0d0c0b0a0908};
+  std::string bytes;
+  for (int i = 0; i < 15; ++i) bytes += static_cast<char>(i);
+  EXPECT_EQ((SipHash<2, 4>(key, bytes)), 0xa129ca6149be45e5u);
+  EXPECT_EQ((SipHash<2, 4>(key, "")), 0x726fdb47dd0e0e31u);
+}
+
+// The probes of converting an export whose category lines carry `names` in turn: every name
+// is too long, so each goes into the registry of cut names.
+size_t ProbesOfConverting(const std::vector<std::string>& names) {
+  std::string input = "first line\r\n";
+  for (const std::string& name : names) {
+    input += "\"1/5/1994\",\"\",12.34,\"\",\"Payee\",-12.34,\"" + name + "\"\r\n";
+  }
+  MemoryConversion conversion(input);
+  ConvertExport(conversion.run());
+  EXPECT_EQ(conversion.state().CategoryLines, static_cast<long>(names.size()));
+  return conversion.run().LongSet.Probes();
+}
+
+// 20,000 names that all shared one value of the former, unkeyed hash: with it they cost
+// each name a walk past all the names before, some 200 million probes in all. With the keyed
+// hash they cost what random names of the same shape cost: under four probes a name, the
+// growing of the table included.
+TEST(SortedTextSet, NamesMadeToCollideCostWhatRandomNamesCost) {
+  const size_t count = 20000;
+  std::vector<std::string> colliding = colliding_names::Colliding(count);
+  ASSERT_EQ(colliding.size(), count);
+  for (const std::string& name : colliding) {
+    ASSERT_EQ(name.size(), 16u);
+    ASSERT_EQ(colliding_names::FormerHash16(name), colliding_names::FormerHash16(colliding[0]));
+  }
+  std::vector<std::string> random = colliding_names::RandomOfTheSameShape(count, 1994);
+  size_t colliding_probes = ProbesOfConverting(colliding);
+  size_t random_probes = ProbesOfConverting(random);
+  // The count varies a little with each run's key; the former hash gave 10,000 times more.
+  EXPECT_LE(colliding_probes, random_probes * 5 / 4) << random_probes;
+  EXPECT_LE(colliding_probes, 5 * count);
 }
 
 }  // namespace
