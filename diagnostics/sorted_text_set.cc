@@ -4,22 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "diagnostics/sip_hash.h"
-
 namespace ledgrix {
-namespace {
-
-// The table's hash of a text under the process's key: SipHash-1-3, of which the low 32 bits
-// pick the place and tell texts apart before their bytes are compared.
-uint32_t HashBytes(const HashKey& key, std::string_view bytes) {
-  return static_cast<uint32_t>(SipHash<1, 3>(key, bytes));
-}
-
-}  // namespace
 
 bool SortedTextSet::Add(std::string_view text) {
   if (2 * (count_ + 1) > slots_.size()) Grow();
-  uint32_t hash = HashBytes(key_, text);
+  uint32_t hash = KeyedHash(*key_, text);
   size_t mask = slots_.size() - 1;
   for (size_t at = hash & mask;; at = (at + 1) & mask) {
     ++probes_;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/hash_key.h"
+#include "platform/keyed_hash.h"
 #include "run/text.h"
 
 namespace ledgrix {
@@ -56,7 +56,7 @@ class SortedTextSet {
   std::vector<Slot> slots_;  // a power of two long, never more than half full
   size_t count_ = 0;
   size_t probes_ = 0;
-  HashKey key_ = ProcessHashKey();
+  const HashKey* key_ = &ProcessHashKey();
   std::vector<std::unique_ptr<char[]>> blocks_;
   size_t room_ = 0;
 };

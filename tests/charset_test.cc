@@ -166,7 +166,9 @@ TEST(BuildCharsetTable, TakesOnlySetsThatExtendAscii) {
     EXPECT_EQ(result.status, c.status);
     if (c.status == CharsetStatus::kReady) continue;
     EXPECT_EQ(result.byte, c.byte);
-    if (c.status == CharsetStatus::kNotAscii) EXPECT_EQ(result.code_point, c.code_point);
+    if (c.status == CharsetStatus::kNotAscii) {
+      EXPECT_EQ(result.code_point, c.code_point);
+    }
   }
 }
 

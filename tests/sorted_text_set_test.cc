@@ -5,11 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "bench/colliding_names.h"
-#include "diagnostics/sip_hash.h"
+#include "platform/keyed_hash.h"
 #include "tests/support/harness.h"
 #include "tests/support/lines.h"
 
@@ -107,14 +108,26 @@ TEST(SortedTextSet, HoldsTextsBeyondEveryOldRoomStep) {
   EXPECT_EQ(set.Count(), size_t(total));
 }
 
-// The published test value of SipHash-2-4 (key 00 01 ... 0f, the 15 bytes 00 01 ... 0e): the
-// rounds and the last word are those of SipHash, of which the table takes SipHash-1-3.
-TEST(SipHash, GivesThePublishedValue) {
-  HashKey key{0x0706050403020100, 0x0f0e0d0c0b0a0908};
-  std::string bytes;
-  for (int i = 0; i < 15; ++i) bytes += static_cast<char>(i);
-  EXPECT_EQ((SipHash<2, 4>(key, bytes)), 0xa129ca6149be45e5u);
-  EXPECT_EQ((SipHash<2, 4>(key, "")), 0x726fdb47dd0e0e31u);
+// Under one key: a text and the same text with zero bytes after it (the last piece is filled
+// up with zeros), and the same bytes in other places, have hash values of their own; every
+// length up to 255 is read within the text (the sanitizers would see a byte beyond).
+TEST(KeyedHash, TheLengthAndEveryPlaceCount) {
+  HashKey key;
+  uint64_t state = 1994;
+  for (uint64_t& word : key.words)
+    word = state = state * 6364136223846793005u + 1442695040888963407u;
+  std::set<uint32_t> seen;
+  std::string zeros;
+  for (int n = 0; n <= 255; ++n, zeros += '\0') {
+    EXPECT_TRUE(seen.insert(KeyedHash(key, zeros)).second) << n << " zero bytes";
+  }
+  std::string text(255, 'a');
+  for (int at = 0; at < 255; ++at) {
+    std::string moved = text;
+    moved[at] = 'b';
+    EXPECT_TRUE(seen.insert(KeyedHash(key, moved)).second) << "b at " << at;
+  }
+  EXPECT_NE(KeyedHash(key, "Auto:Fuel"), KeyedHash(key, std::string("Auto:Fuel\0", 10)));
 }
 
 // The probes of converting an export whose category lines carry `names` in turn: every name

@@ -133,7 +133,9 @@ TEST(StandardStreams, OtherFilesAndDevicesThereAreFine) {
         dir.path(), {"--layout=line", "--no-mym10", "--overwrite", "in.txt", c.output}, "",
         Redirect(c.fd, c.file, false));
     EXPECT_EQ(run.status, 0) << run.stderr_;
-    if (c.output == "out.qif") EXPECT_TRUE(SameBytes(out, dir.Read("out.qif")));
+    if (c.output == "out.qif") {
+      EXPECT_TRUE(SameBytes(out, dir.Read("out.qif")));
+    }
     if (c.file == "shown.txt") {
       EXPECT_TRUE(dir.Read("shown.txt").starts_with(kTitle + "Converted 2 transactions"));
     }
