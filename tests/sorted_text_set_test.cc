@@ -144,9 +144,9 @@ size_t ProbesOfConverting(const std::vector<std::string>& names) {
 }
 
 // 20,000 names that all shared one value of the former, unkeyed hash: with it they cost
-// each name a walk past all the names before, some 200 million probes in all. With the keyed
-// hash they cost what random names of the same shape cost: under four probes a name, the
-// growing of the table included.
+// each name a walk past all the names before, some 380 million probes in all, the growing of the
+// table included. With the keyed hash they cost what random names of the same shape cost: under
+// four probes a name, the growing of the table included.
 TEST(SortedTextSet, NamesMadeToCollideCostWhatRandomNamesCost) {
   const size_t count = 20000;
   std::vector<std::string> colliding = colliding_names::Colliding(count);
