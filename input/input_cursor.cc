@@ -74,17 +74,16 @@ void InputCursor::NextSegmentEndingAtLostCarriageReturns() {
   bool odd_known = quotes_odd_;
   size_t search = from;
   for (;;) {
-    const void* lf = std::memchr(block + search, kLineFeed, block_length_ - search);
-    if (!lf) {
+    bool after_cr = search > 0 ? block[search - 1] == kCarriageReturn : block_before_ended_with_cr_;
+    size_t at = search + FindLoneLineFeed(block + search, block_length_ - search, after_cr);
+    if (at == block_length_) {
       quotes_odd_ = OddQuotesAfter(block + known, block + block_length_, odd_known);
       data_ = block + from;
       end_ = block_length_ - from;
       block_next_ = block_length_;
       return;
     }
-    size_t at = static_cast<size_t>(static_cast<const unsigned char*>(lf) - block);
     search = at + 1;
-    if (!IsLoneLineFeed(at)) continue;
     bool odd = OddQuotesAfter(block + known, block + at, odd_known);
     if (odd) {
       // Inside an open quoted field: an ordinary character of it.
