@@ -1,6 +1,6 @@
-// The scans for the first of two byte values and for the end of a run of one value, against
-// byte-by-byte searches: wherever the byte stands in its word of eight or its round of
-// sixteen, whatever bytes stand before it, at any alignment of the bytes.
+// The scans for the first of two byte values, for a 10 without its 13 and for the end of a
+// run of one value, against byte-by-byte searches: wherever the byte stands in its word of
+// eight or its round of sixteen, whatever bytes stand before it, at any alignment.
 #include "run/byte_scan.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +62,32 @@ TEST(FindEither, EveryPlaceInTwoWords) {
   }
 }
 
+// The first 10 without a 13 right before it, at every place of 40 bytes (two rounds of the
+// sixteen-byte scan and the bytes after them), with 13 10 pairs before it that must not count,
+// and with the byte before the first one given as a 13 or not.
+TEST(FindLoneLineFeed, EveryPlaceAfterLineEndsThatKeptTheir13) {
+  for (size_t at = 0; at < 40; ++at) {
+    std::string bytes(40, 'x');
+    for (size_t i = 1; i + 1 < at; i += 5) {
+      bytes[i] = '\r';
+      bytes[i + 1] = '\n';
+    }
+    bytes[at] = '\n';
+    if (at > 0) bytes[at - 1] = 'x';
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    EXPECT_EQ(FindLoneLineFeed(data, bytes.size(), false), at) << "at " << at;
+    EXPECT_EQ(FindLoneLineFeed(data, at, false), at) << "cut before it, at " << at;
+    if (at > 0) {
+      bytes[at - 1] = '\r';
+      EXPECT_EQ(FindLoneLineFeed(data, bytes.size(), false), bytes.size()) << "13 10 at " << at;
+    }
+  }
+  const auto* lf = reinterpret_cast<const unsigned char*>("\nA\n");
+  EXPECT_EQ(FindLoneLineFeed(lf, 3, true), 2u) << "a 13 before the first byte";
+  EXPECT_EQ(FindLoneLineFeed(lf, 3, false), 0u);
+  EXPECT_EQ(FindLoneLineFeed(lf, 0, false), 0u) << "nothing to search";
+}
+
 using testing::Density;
 using testing::ExactBuffer;
 using testing::kDensities;
@@ -101,6 +127,31 @@ TEST(FindEitherInLongRun, AgreesWithTheByteByByteSearch) {
               << offset << ", density " << density.name;
           // FindEither, which takes the rest of a long run, on its own.
           ASSERT_EQ(FindEither(buffer.data(), size, pair.a, pair.b), found);
+        }
+      }
+    }
+  }
+}
+
+size_t FirstLoneLineFeed(const unsigned char* bytes, size_t size, bool after_cr) {
+  for (size_t i = 0; i < size; ++i) {
+    bool after_13 = i == 0 ? after_cr : bytes[i - 1] == 13;
+    if (bytes[i] == 10 && !after_13) return i;
+  }
+  return size;
+}
+
+TEST(FindLoneLineFeed, AgreesWithTheByteByByteSearch) {
+  RandomBytes random(0x1f0a0d);
+  for (size_t size : kSizes) {
+    for (size_t offset = 0; offset < 16; ++offset) {
+      for (Density density : kDensities) {
+        ExactBuffer buffer(offset, random.Sought(size, {10, 13}, density));
+        for (bool after_cr : {false, true}) {
+          ASSERT_EQ(FindLoneLineFeed(buffer.data(), size, after_cr),
+                    FirstLoneLineFeed(buffer.data(), size, after_cr))
+              << "size " << size << ", offset " << offset << ", density " << density.name
+              << (after_cr ? ", after a 13" : "");
         }
       }
     }
