@@ -91,13 +91,11 @@ class Collector {
               const ExportTransaction* in_place_of = nullptr) {
     int64_t cut_line = pair ? pair->cut_line : 0;
     if (record.unclosed) result_.qif_unclosed_record = true;
-    if (pair) Transaction(*pair, true);
-    if (in_place_of) {
-      // Listed with the record, and counted with it.
-      std::string findings = TransactionFindings(*in_place_of);
-      if (!findings.empty()) ListTransaction(*in_place_of, findings, true);
+    // What the matched transaction's own lines show is listed with its record.
+    std::string pair_findings = pair ? TransactionFindings(*pair) : "";
+    if (!unmatched && cut_line == 0 && pair_findings.empty() && !HasFindings(record, opts_)) {
+      return;
     }
-    if (!unmatched && cut_line == 0 && !HasFindings(record, opts_)) return;
     if (!CountAndRoomToList(result_.records_to_check, result_.records)) return;
     RecordToCheck entry;
     entry.number = record.number;
@@ -112,10 +110,13 @@ class Collector {
       Add(entry.what, "export line " + std::to_string(cut_line) +
                           " is longer than 255 characters and is cut inside its fields");
     }
-    if (pair) entry.matched_line = pair->line;
+    if (!pair_findings.empty()) {
+      Add(entry.what, "export line " + std::to_string(pair->line) + ": " + pair_findings);
+    }
     if (in_place_of) {
       entry.in_place = true;
       entry.in_place_of = Entry(*in_place_of);
+      entry.in_place_of.what = TransactionFindings(*in_place_of);
     }
     result_.records.push_back(std::move(entry));
   }
@@ -133,21 +134,6 @@ class Collector {
   }
 
  private:
-  // A transaction with a record: listed when its own lines show something.
-  void Transaction(const ExportTransaction& t, bool has_record) {
-    std::string findings = TransactionFindings(t);
-    if (!findings.empty()) ListTransaction(t, findings, has_record);
-  }
-
-  void ListTransaction(const ExportTransaction& t, const std::string& findings, bool has_record) {
-    ++result_.transactions_to_check;
-    if (static_cast<int64_t>(result_.missing.size()) >= kListedAtMost) return;
-    MissingTransaction entry = Entry(t);
-    entry.has_record = has_record;
-    entry.what = findings;
-    result_.missing.push_back(std::move(entry));
-  }
-
   // Counts one more finding of a kind; true while its list has room for it.
   template <typename List>
   static bool CountAndRoomToList(int64_t& count, const List& list) {
@@ -265,7 +251,13 @@ void MatchInOrder(Transactions& transactions, Records& records, EditScript& scri
     // Within the stretch, records and transactions without a partner are paired in order.
     int paired = lost < extra ? lost : extra;
     for (int k = 0; k < paired; ++k) {
-      collector.Record(records[0], nullptr, true, &transactions[0]);
+      // The rest after the last ^ line is no record, and stands in place of nothing.
+      if (records[0].unclosed) {
+        collector.Record(records[0], nullptr, true);
+        collector.Missing(transactions[0]);
+      } else {
+        collector.Record(records[0], nullptr, true, &transactions[0]);
+      }
       records.Drop();
       transactions.Drop();
     }
@@ -288,7 +280,7 @@ bool ReconcileResult::Reconciled() const {
                    !qif_unclosed_record && records_to_check == 0;
   if (!export_read) return qif_holds;
   return qif_holds && export_total_in_range && missing_transactions == 0 &&
-         transactions_to_check == 0 && export_transactions == qif_records &&
+         export_transactions == qif_records &&
          export_total == qif_total;
 }
 

@@ -90,16 +90,14 @@ struct ReconcileOptions {
   const CharsetTable* charset = nullptr;
 };
 
-/// A transaction of the export that has no record in the QIF file, or needs a look by its own
-/// lines.
+/// A transaction of the export that has no record in the QIF file.
 struct MissingTransaction {
   int64_t line = 0;  ///< 1-based line number of its first line in the export
   Text date_field;   ///< the date field as it stands, quotes included
   Text payee_field;  ///< the payee field as it stands, quotes included
   bool amount_reads = false;
-  int64_t cents = 0;    ///< deposit minus payment, when both read
-  bool has_record = false;  ///< listed for its own lines only: a record matched it
-  std::string what;     ///< what its own lines show, empty when nothing
+  int64_t cents = 0;  ///< deposit minus payment, when both read
+  std::string what;   ///< what its own lines show, and that it has no record
 };
 
 /// A record of the QIF file that needs a look.
@@ -108,8 +106,6 @@ struct RecordToCheck {
   Text date_line;      ///< its first D line as written ("D1/ 5/94"), empty when it has none
   Text payee_line;     ///< its first P line as written, empty when it has none
   std::string what;    ///< what failed, the findings joined with "; "
-  /// The export line of the transaction it matched, 0 when none did.
-  int64_t matched_line = 0;
   /// The transaction without a record that it stands in place of: where the two sequences
   /// differ, a record without a partner is paired with such a transaction in order.
   bool in_place = false;
@@ -140,20 +136,17 @@ struct ReconcileResult {
   /// them all.
   std::vector<RecordToCheck> records;
   int64_t records_to_check = 0;
-  /// The first kListedAtMost transactions without a record or with findings of their own, in
-  /// export order; missing_transactions counts those without a record (a record listed in
-  /// place of one is not counted again), transactions_to_check the others.
+  /// The first kListedAtMost transactions without a record, in export order;
+  /// missing_transactions counts them all. A transaction that a record is listed in place of
+  /// is listed and counted with that record.
   std::vector<MissingTransaction> missing;
   int64_t missing_transactions = 0;
-  int64_t transactions_to_check = 0;
 
   /// True when everything holds: the same count and total on both sides (or, with the export
   /// not read, the QIF file alone), nothing to look at.
   bool Reconciled() const;
   /// K of "K of N records need a look": every record and transaction listed or counted above.
-  int64_t NeedingALook() const {
-    return records_to_check + missing_transactions + transactions_to_check;
-  }
+  int64_t NeedingALook() const { return records_to_check + missing_transactions; }
   /// N: the records of the QIF file (an unclosed one included) and the transactions of the
   /// export that have no record.
   int64_t LookedAt() const {

@@ -84,8 +84,10 @@ std::string ErrfileSection(const ReconcileResult& r, const CharsetTable* charset
     std::string text = kIndent + ("QIF record " + Count(e.number)) + kSeparator +
                        Shown(e.date_line, "(no D line)") + kSeparator +
                        Shown(e.payee_line, "(no P line)") + kSeparator + e.what;
-    if (e.in_place) text += kSeparator + ("in place of " + Transaction(e.in_place_of, charset));
-    if (e.matched_line != 0) text += kSeparator + ("export line " + Count(e.matched_line));
+    if (e.in_place) {
+      text += kSeparator + ("in place of " + Transaction(e.in_place_of, charset));
+      if (!e.in_place_of.what.empty()) text += kSeparator + e.in_place_of.what;
+    }
     line(text);
   }
   int64_t unlisted = r.records_to_check - static_cast<int64_t>(r.records.size());
@@ -96,11 +98,10 @@ std::string ErrfileSection(const ReconcileResult& r, const CharsetTable* charset
   for (const MissingTransaction& e : r.missing) {
     line(kIndent + Transaction(e, charset) + kSeparator + e.what);
   }
-  unlisted =
-      r.missing_transactions + r.transactions_to_check - static_cast<int64_t>(r.missing.size());
+  unlisted = r.missing_transactions - static_cast<int64_t>(r.missing.size());
   if (unlisted > 0) {
     line(kIndent + ("... and " + Count(unlisted)) +
-         " more transactions of the export that need a look, not listed");
+         " more transactions of the export without a record, not listed");
   }
   line("");
   line("");

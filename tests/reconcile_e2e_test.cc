@@ -74,15 +74,16 @@ TEST(ReconcileEndToEnd, DamagedExports) {
       // A line-layout export read with the stream layout's fixed steps: one record, T-25 (the
       // amount taken out of place), a payee from the middle of the line, no L line; the
       // Refund line was only logged. -25.00 on 3/2/96 matches neither transaction of the
-      // export (-7.25 and +75.00, +67.75): 1 record and 2 transactions need a look.
+      // export (-7.25 and +75.00, +67.75): the record stands in place of the first, and the
+      // second has no record: 2 of 2 need a look.
       {"a line-layout export converted as the stream layout",
        Lines({title, R"("3/2/1996","",7.25,"","Cafe",-7.25,"Dining")", refund}),
        "--layout=stream",
-       "Check: 3 of 3 records need a look (listed in errfile.txt)\n"
+       "Check: 2 of 2 records need a look (listed in errfile.txt)\n"
        "Export: 2 transactions, total +67.75   QIF file: 1 records, total -25.00\n",
        {R"(QIF record 1 | D3/ 2/96 | Pfe",-7.25,"Dinin | no L line; matches no transaction )"
-        "of the export by date and amount",
-        R"(export line 2 | "3/2/1996" | "Cafe" | -7.25 | no record in the QIF file)",
+        R"(of the export by date and amount | in place of export line 2 | "3/2/1996" | "Cafe" )"
+        "| -7.25",
         R"(export line 3 | "3/9/1996" | "Refund" | +75.00 | no record in the QIF file)"}},
       // One transaction of +75.00 whose two category lines give 50.00 and 20.00: the converter
       // writes them as they are, S and $ lines that add up to +70.00.
@@ -92,7 +93,8 @@ TEST(ReconcileEndToEnd, DamagedExports) {
        "--layout=line",
        "Check: 1 of 1 records need a look (listed in errfile.txt)\n"
        "Export: 1 transactions, total +75.00   QIF file: 1 records, total +75.00\n",
-       {"QIF record 1 | D3/ 9/96 | PRefund | split amounts add up to +70.00, not +75.00"}},
+       {"QIF record 1 | D3/ 9/96 | PRefund | split amounts add up to +70.00, not +75.00; "
+        "export line 2: category amounts add up to +70.00, not the amount"}},
       // The byte 26 after line 2's category: the conversion stops there, the reconciliation
       // reads on and finds line 3. Export: 2 transactions, +67.75; QIF file: 1 record, -7.25.
       {"a byte 26 in the middle",
@@ -111,12 +113,11 @@ TEST(ReconcileEndToEnd, DamagedExports) {
               R"("3/9/1996", 75.00, "" ,"", "Refund",)", R"(            75.00, "Gifts", "I")",
               "     X"}),
        "--layout=stream",
-       "Check: 2 of 3 records need a look (listed in errfile.txt)\n"
+       "Check: 1 of 2 records need a look (listed in errfile.txt)\n"
        "Export: 2 transactions, total +67.75   QIF file: 2 records, total +75.00\n",
        {R"(QIF record 1 | D3/ 2/96 | P      7.25, "Dining", " | T amount is not a number with )"
         R"(at most two decimals: "T-7.25   "; no L line; matches no transaction of the export )"
-        "by date and amount",
-        R"(export line 2 | "3/2/1996" |  | -7.25 | no record in the QIF file)"}},
+        R"(by date and amount | in place of export line 2 | "3/2/1996" |  | -7.25)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -152,14 +152,14 @@ TEST(Reconcile, ExportsTheConversionGetsWrong) {
               R"("1/5/1994",100.00,"","","Acme Payroll",60.00,"Salary")",
               R"("1/5/1994",100.00,"","","Acme Payroll",40.00,"Bonus")"}),
        {.line_mode = false},
-       "Check: 4 of 4 records need a look (listed in errfile.txt)\n"
+       "Check: 2 of 2 records need a look (listed in errfile.txt)\n"
        "Export: 2 transactions, total +74.50   QIF file: 2 records, total -0.50\n",
        {R"(QIF record 1 | D12/31/93 | Procer Inc",-25.50,"Foo | no L line; )"
-        "matches no transaction of the export by date and amount",
+        "matches no transaction of the export by date and amount | in place of export line 2 | "
+        R"("12/31/1993" | "Grocer Inc" | -25.50)",
         R"(QIF record 2 | D1/ 5/94 | Pyroll",40.00,"Bonu | no L line; )"
-        "matches no transaction of the export by date and amount",
-        R"(export line 2 | "12/31/1993" | "Grocer Inc" | -25.50 | no record in the QIF file)",
-        R"(export line 3 | "1/5/1994" | "Acme Payroll" | +100.00 | no record in the QIF file)"}},
+        "matches no transaction of the export by date and amount | in place of export line 3 | "
+        R"("1/5/1994" | "Acme Payroll" | +100.00)"}},
       // The categories of the export add up to 90.00 of 100.00; the converter writes them as
       // they are.
       {"a split whose amounts do not add up in the export",
@@ -168,7 +168,8 @@ TEST(Reconcile, ExportsTheConversionGetsWrong) {
        {},
        "Check: 1 of 1 records need a look (listed in errfile.txt)\n"
        "Export: 1 transactions, total +100.00   QIF file: 1 records, total +100.00\n",
-       {"QIF record 1 | D1/ 5/94 | PPay | split amounts add up to +90.00, not +100.00"}},
+       {"QIF record 1 | D1/ 5/94 | PPay | split amounts add up to +90.00, not +100.00; "
+        "export line 2: category amounts add up to +90.00, not the amount"}},
       // The conversion stops at the byte 26; the reconciliation reads on and counts line 4.
       {"a byte 26 in the middle",
        Lines({"first", R"("1/5/1994","",12.00,"","A",-12.00,"Food")",
@@ -187,12 +188,11 @@ TEST(Reconcile, ExportsTheConversionGetsWrong) {
               R"(     "memo")", "", R"("1/7/1994", "", 11.00 ,"", "Deli",)",
               R"(            11.00, "Dining", "E")", "     "}),
        {.line_mode = false},
-       "Check: 2 of 3 records need a look (listed in errfile.txt)\n"
+       "Check: 1 of 2 records need a look (listed in errfile.txt)\n"
        "Export: 2 transactions, total -21.00   QIF file: 2 records, total -11.00\n",
        {R"(QIF record 1 | D1/ 5/94 | P      10.00, "Food", " | T amount is not a number )"
         R"(with at most two decimals: "T-10.00   "; no L line; matches no transaction of )"
-        R"(the export by date and amount)",
-        R"(export line 2 | "1/5/1994" |  | -10.00 | no record in the QIF file)"}},
+        R"(the export by date and amount | in place of export line 2 | "1/5/1994" |  | -10.00)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -353,8 +353,16 @@ TEST(Reconcile, LinesOfTheExport) {
   const std::vector<Case> cases = {
       {"LF line ends throughout", "first\n" + a + "\n" + b + "\n", both,
        "Reconciled: 2 of 2 transactions, total -22.00\n"},
-      {"in a CR LF file a bare 10 is inside its line", "first\r\n" + a + "\n" + b + "\r\n",
+      {"a CR LF title line over LF lines", "first\r\n" + a + "\n" + b + "\n", both,
+       "Reconciled: 2 of 2 transactions, total -22.00\n"},
+      // The memo line holds 17 quotes when its 10 comes: its last field is open, and the
+      // transaction after the 10 is part of it.
+      {"in a CR LF file a bare 10 inside an open quoted field is inside its line",
+       "first\r\n" + a + "\r\n" + R"("","","","","","","","","typed over)" + "\n" + b + "\r\n",
        record_a, "Reconciled: 1 of 1 transactions, total -12.00\n"},
+      {"one lost 13 in the middle",
+       "first\r\n" + a + "\n" + R"("","","","","","","","","memo")" + "\r\n" + b + "\r\n", both,
+       "Reconciled: 2 of 2 transactions, total -22.00\n"},
       {"a 13 alone ends a line", "first\r" + a + "\r" + b + "\r\n", both,
        "Reconciled: 2 of 2 transactions, total -22.00\n"},
       {"a last line without its line end", Lines({"first", a}) + b, both,
@@ -424,24 +432,25 @@ TEST(Reconcile, MatchingStaysInStep) {
   }
   ReconcileResult result = ReconcileBoth(Lines(export_lines), qif);
   // Export: -(1 + ... + 10) = -55.00. QIF: -55.00 + 3.00 - 99.00 - 80.00 + 8.00 = -223.00.
-  // Ten records and the two transactions without one have been looked at.
+  // Ten records and the transaction of day 3 without one have been looked at; day 8's record
+  // stands in place of its transaction.
   EXPECT_TRUE(
-      SameBytes("Check: 4 of 12 records need a look (listed in errfile.txt)\n"
+      SameBytes("Check: 3 of 11 records need a look (listed in errfile.txt)\n"
                 "Export: 10 transactions, total -55.00   "
                 "QIF file: 10 records, total -223.00\n",
                 Console(result)));
   const char* unmatched = "matches no transaction of the export by date and amount";
   EXPECT_TRUE(SameBytes(
       Section({std::string("QIF record 6 | D1/ 6/94 | PForged | ") + unmatched,
-               std::string("QIF record 8 | D1/ 8/94 | PDay 8 | ") + unmatched,
-               R"(export line 4 | "1/3/1994" | "Day 3" | -3.00 | no record in the QIF file)",
-               R"(export line 9 | "1/8/1994" | "Day 8" | -8.00 | no record in the QIF file)"}),
+               std::string("QIF record 8 | D1/ 8/94 | PDay 8 | ") + unmatched +
+                   R"( | in place of export line 9 | "1/8/1994" | "Day 8" | -8.00)",
+               R"(export line 4 | "1/3/1994" | "Day 3" | -3.00 | no record in the QIF file)"}),
       ErrfileSection(result)));
 }
 
 TEST(Reconcile, ListsAreCapped) {
-  // 1,100 transactions and 1,100 records whose T lines read as no amount: every record and
-  // every transaction needs a look, and each list keeps its first 1,000.
+  // 1,100 records whose T lines read as no amount against an export without transactions, and
+  // 1,100 transactions against an empty QIF file: each list keeps its first 1,000.
   std::vector<std::string> export_lines = {"first"};
   std::string qif;
   for (int k = 0; k < 1100; ++k) {
@@ -450,28 +459,36 @@ TEST(Reconcile, ListsAreCapped) {
                                       : R"("1/6/1994","",1.00,"","Shop",-1.00,"Food")");
     qif += Record({"D1/ 5/94", "Tx", "LFood"});
   }
-  ReconcileResult result = ReconcileBoth(Lines(export_lines), qif);
-  EXPECT_EQ(result.records.size(), 1000u);
-  EXPECT_EQ(result.missing.size(), 1000u);
+  ReconcileResult records = ReconcileBoth("first\r\n", qif);
+  EXPECT_EQ(records.records.size(), 1000u);
   EXPECT_TRUE(
-      SameBytes("Check: 2200 of 2200 records need a look (listed in errfile.txt)\n"
-                "Export: 1100 transactions, total -1100.00   "
+      SameBytes("Check: 1100 of 1100 records need a look (listed in errfile.txt)\n"
+                "Export: 0 transactions, total 0.00   "
                 "QIF file: 1100 records, total 0.00\n",
-                Console(result)));
-  const std::string section = ErrfileSection(result);
-  EXPECT_NE(section.find("     QIF record 1000 | D1/ 5/94 | (no P line) | T amount is not a "
-                         "number with at most two decimals: \"Tx\"; matches no transaction of "
-                         "the export by date and amount\r\n"
-                         "     ... and 100 more records of the QIF file that need a look, "
-                         "not listed\r\n"
-                         "     export line 2 | "),
-            std::string::npos);
-  const std::string end =
+                Console(records)));
+  const std::string records_end =
+      "     QIF record 1000 | D1/ 5/94 | (no P line) | T amount is not a number with at most "
+      "two decimals: \"Tx\"; matches no transaction of the export by date and amount\r\n"
+      "     ... and 100 more records of the QIF file that need a look, not listed\r\n"
+      "\r\n\r\n";
+  std::string section = ErrfileSection(records);
+  ASSERT_GE(section.size(), records_end.size());
+  EXPECT_TRUE(SameBytes(records_end, section.substr(section.size() - records_end.size())));
+
+  ReconcileResult missing = ReconcileBoth(Lines(export_lines), "");
+  EXPECT_EQ(missing.missing.size(), 1000u);
+  EXPECT_TRUE(
+      SameBytes("Check: 1100 of 1100 records need a look (listed in errfile.txt)\n"
+                "Export: 1100 transactions, total -1100.00   "
+                "QIF file: 0 records, total 0.00\n",
+                Console(missing)));
+  const std::string missing_end =
       "     export line 1001 | \"1/6/1994\" | \"Shop\" | -1.00 | no record in the QIF file\r\n"
       "     ... and 100 more transactions of the export without a record, not listed\r\n"
       "\r\n\r\n";
-  ASSERT_GE(section.size(), end.size());
-  EXPECT_TRUE(SameBytes(end, section.substr(section.size() - end.size())));
+  section = ErrfileSection(missing);
+  ASSERT_GE(section.size(), missing_end.size());
+  EXPECT_TRUE(SameBytes(missing_end, section.substr(section.size() - missing_end.size())));
 }
 
 TEST(Reconcile, ExportThatCannotBeReadTwice) {
