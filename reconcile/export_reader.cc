@@ -215,7 +215,7 @@ void ExportReader::ReadFirstLine(ExportTransaction& t, size_t close, const Date&
   t.cents = column[0] - column[1];
   if (first_column <= s.size()) t.amount_text = ConvertedAmountText(s, first_column);
   key_.assign(s.substr(0, key_end));
-  in_stream_transaction_ = true;
+  in_stream_transaction_ = layout_ != ExportLayout::kLine;
 
   // The line layout's first category stands on the transaction line itself.
   if (key_end > 0 && (line_.length > s.size() || LeadingSpaces(s.substr(key_end)) <

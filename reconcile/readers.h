@@ -134,7 +134,8 @@ bool CategoriesDoNotAddUp(const ExportTransaction& t);
 /// The export's transactions in order, with their count and total.
 class ExportReader {
  public:
-  explicit ExportReader(ByteSource* source) : lines_(source, LineEnds::kExport) {}
+  ExportReader(ByteSource* source, ExportLayout layout)
+      : lines_(source, LineEnds::kExport), layout_(layout) {}
 
   /// The next transaction; false when there is none left.
   bool Next(ExportTransaction& transaction);
@@ -156,6 +157,7 @@ class ExportReader {
   bool RepeatsKey() const;
 
   LineReader lines_;
+  ExportLayout layout_;
   Line line_;
   bool held_ = false;  ///< line_ is a line not yet looked at
   std::string key_;    ///< the transaction's first line up to and with the comma after the payee

@@ -290,7 +290,7 @@ ReconcileResult Reconcile(ByteSource* export_bytes, ByteSource* qif_bytes,
   reconcile::Collector collector(result, opts);
   reconcile::QifReader qif(qif_bytes, opts);
   if (export_bytes) {
-    reconcile::ExportReader exported(export_bytes);
+    reconcile::ExportReader exported(export_bytes, opts.layout);
     // The two windows and the edit script hold about 140 kilobytes: on the heap, once per
     // reconciliation.
     auto transactions = std::make_unique<reconcile::Transactions>(&exported);

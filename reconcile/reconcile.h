@@ -74,8 +74,16 @@ namespace ledgrix {
 /// the usual exit codes.
 constexpr int kExitDataError = 65;
 
+/// The export's layout, as far as the run knows it.
+enum class ExportLayout {
+  kEither,  ///< not known: indented category lines are read as the stream layout's
+  kLine,
+  kStream,
+};
+
 /// How the QIF file was written.
 struct ReconcileOptions {
+  ExportLayout layout = ExportLayout::kEither;
   /// Splits were bypassed: records carry no S and $ lines and need no L line.
   bool splits_bypassed = false;
   /// The import-ready form: header lines first, no space after a T or $ amount. Otherwise the
@@ -173,7 +181,9 @@ std::string FormatAmount(int64_t cents);
 /// The console lines of the report, without line ends: one "Reconciled: ..." line when
 /// everything holds; otherwise "Check: K of N records need a look (listed in errfile.txt)" and
 /// the line with both counts and totals side by side.
-std::vector<std::string> ConsoleLines(const ReconcileResult& result);
+/// With `listed_below` the entries follow on the same output (--check), and the first line
+/// says "(listed below)".
+std::vector<std::string> ConsoleLines(const ReconcileResult& result, bool listed_below = false);
 
 /// The section for the end of errfile.txt, every line ending with 13 10: the heading "The
 /// following records need a look", one line per entry and two empty lines. Empty when everything

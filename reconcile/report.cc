@@ -42,7 +42,7 @@ std::string Transaction(const MissingTransaction& e, const CharsetTable* charset
 
 }  // namespace
 
-std::vector<std::string> ConsoleLines(const ReconcileResult& r) {
+std::vector<std::string> ConsoleLines(const ReconcileResult& r, bool listed_below) {
   if (r.Reconciled()) {
     if (!r.export_read) {
       return {"Reconciled on the QIF side only: " + Count(r.qif_records) + " records, total " +
@@ -52,7 +52,8 @@ std::vector<std::string> ConsoleLines(const ReconcileResult& r) {
             " transactions, total " + Total(r.qif_total, r.qif_total_in_range)};
   }
   std::string check = "Check: " + Count(r.NeedingALook()) + " of " + Count(r.LookedAt()) +
-                      " records need a look (listed in errfile.txt)";
+                      " records need a look (listed " +
+                      (listed_below ? "below)" : "in errfile.txt)");
   std::string sides = r.export_read
                           ? "Export: " + Count(r.export_transactions) + " transactions, total " +
                                 Total(r.export_total, r.export_total_in_range)
