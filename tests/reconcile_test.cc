@@ -592,3 +592,109 @@ TEST(Reconcile, AmountsInTheReport) {
 
 }  // namespace
 }  // namespace ledgrix::testing
+
+namespace ledgrix::testing {
+namespace {
+
+TEST(Reconcile, TransactionsAsTheExportHoldsThem) {
+  // Each export against a QIF file written by hand: the records as the conversion writes them
+  // when it keeps every transaction, or as it wrote them before it did (where the case says
+  // so). Every count, total and entry is worked out from the lines by hand.
+  const std::string coffee = R"("3/1/2001","",3.50,"","Cafe",-3.50,"Dining")";
+  const std::string coffee_record = Record({"D3/ 1/01", "T-3.50", "C*", "LDining", "PCafe"});
+  struct Case {
+    const char* name;
+    std::string exported;
+    std::string qif;
+    const char* console;
+    std::vector<std::string> entries;
+  };
+  const std::vector<Case> cases = {
+      {"the same transaction twice, two records", Lines({"first", coffee, coffee}),
+       coffee_record + coffee_record, "Reconciled: 2 of 2 transactions, total -7.00\n", {}},
+      {"the same transaction three times, three records", Lines({"first", coffee, coffee, coffee}),
+       coffee_record + coffee_record + coffee_record,
+       "Reconciled: 3 of 3 transactions, total -10.50\n", {}},
+      // One record with two L lines matches the first coffee; the second has no record.
+      {"the same transaction twice, merged into one record", Lines({"first", coffee, coffee}),
+       Record({"D3/ 1/01", "T-3.50", "C*", "LDining", "LDining", "PCafe"}),
+       "Check: 2 of 2 records need a look (listed in errfile.txt)\n"
+       "Export: 2 transactions, total -7.00   QIF file: 1 records, total -3.50\n",
+       {"QIF record 1 | D3/ 1/01 | PCafe | 2 L lines",
+        R"(export line 3 | "3/1/2001" | "Cafe" | -3.50 | no record in the QIF file)"}},
+      // The whole amount and then 0.00: one split of two parts, which add up. The conversion
+      // writes L, L, S and $0.00: the $ lines add up to 0.00, and two L lines.
+      {"a split whose first part is the whole amount, then a part of 0.00",
+       Lines({"first", coffee, R"("3/1/2001","",3.50,"","Cafe",0.00,"Tips")"}),
+       Record({"D3/ 1/01", "T-3.50", "C*", "LDining", "LTips", "STips", "$0.00", "PCafe"}),
+       "Check: 1 of 1 records need a look (listed in errfile.txt)\n"
+       "Export: 1 transactions, total -3.50   QIF file: 1 records, total -3.50\n",
+       {"QIF record 1 | D3/ 1/01 | PCafe | split amounts add up to 0.00, not -3.50; 2 L lines"}},
+      // The same key with another category amount is a split line: -1.50 and -2.00 make -3.50.
+      {"a split of the same key", Lines({"first", R"("3/1/2001","",3.50,"","Cafe",-1.50,"Dining")",
+                                         R"("3/1/2001","",3.50,"","Cafe",-2.00,"Tips")"}),
+       Record({"D3/ 1/01", "T-3.50", "C*", "LDining", "SDining", "$-1.50", "STips", "$-2.00",
+               "PCafe"}),
+       "Reconciled: 1 of 1 transactions, total -3.50\n", {}},
+      // A refund in the payment column: deposit 0 minus payment -19.99 is +19.99.
+      {"a negative payment", Lines({"first", R"("3/1/2001","",-19.99,"","Shop",19.99,"Gifts")"}),
+       Record({"D3/ 1/01", "T19.99", "C*", "LGifts", "PShop"}),
+       "Reconciled: 1 of 1 transactions, total +19.99\n", {}},
+      {"a negative payment written with two minus signs",
+       Lines({"first", R"("3/1/2001","",-19.99,"","Shop",19.99,"Gifts")"}),
+       Record({"D3/ 1/01", "T--19.99", "C*", "LGifts", "SGifts", "$19.99", "PShop"}),
+       "Check: 1 of 1 records need a look (listed in errfile.txt)\n"
+       "Export: 1 transactions, total +19.99   QIF file: 1 records, total 0.00\n",
+       {R"(QIF record 1 | D3/ 1/01 | PShop | T amount is not a number with at most two )"
+        R"(decimals: "T--19.99"; matches no transaction of the export by date and amount | in )"
+        R"(place of export line 2 | "3/1/2001" | "Shop" | +19.99)"}},
+      // Gas, Cafe, Bakery, Cafe against Gas, Bakery, Cafe: only the first Cafe is lost.
+      {"one transaction lost between others",
+       Lines({"first", R"("3/1/2001","",20.00,"","Gas",-20.00,"Auto")", coffee,
+              R"("3/2/2001","",4.00,"","Bakery",-4.00,"Food")",
+              R"("3/3/2001","",3.50,"","Cafe",-3.50,"Dining")"}),
+       Record({"D3/ 1/01", "T-20.00", "C*", "LAuto", "PGas"}) +
+           Record({"D3/ 2/01", "T-4.00", "C*", "LFood", "PBakery"}) +
+           Record({"D3/ 3/01", "T-3.50", "C*", "LDining", "PCafe"}),
+       "Check: 1 of 4 records need a look (listed in errfile.txt)\n"
+       "Export: 4 transactions, total -31.00   QIF file: 3 records, total -27.50\n",
+       {R"(export line 3 | "3/1/2001" | "Cafe" | -3.50 | no record in the QIF file)"}},
+      // A split's memo stands between its S and its $ line, and nowhere else.
+      {"E lines inside and outside a split",
+       Lines({"first", R"("3/1/2001","",3.50,"","Cafe",-1.50,"Dining")",
+              R"("3/1/2001","",3.50,"","Cafe",-2.00,"Tips")"}),
+       Record({"D3/ 1/01", "T-3.50", "C*", "LDining", "SDining", "Ecoffee", "$-1.50", "Elate",
+               "STips", "$-2.00", "PCafe"}),
+       "Check: 1 of 1 records need a look (listed in errfile.txt)\n"
+       "Export: 1 transactions, total -3.50   QIF file: 1 records, total -3.50\n",
+       {"QIF record 1 | D3/ 1/01 | PCafe | E line outside a split"}},
+      {"S and $ lines out of their pairs",
+       Lines({"first", R"("3/1/2001","",3.50,"","Cafe",-1.50,"Dining")",
+              R"("3/1/2001","",3.50,"","Cafe",-2.00,"Tips")"}),
+       Record({"D3/ 1/01", "T-3.50", "C*", "LDining", "SDining", "STips", "$-1.50", "$-2.00",
+               "PCafe"}),
+       "Check: 1 of 1 records need a look (listed in errfile.txt)\n"
+       "Export: 1 transactions, total -3.50   QIF file: 1 records, total -3.50\n",
+       {"QIF record 1 | D3/ 1/01 | PCafe | S and $ lines not in pairs"}},
+      // The stream layout's category lines, an expense negative: -60.00 - 30.00 is -90.00.
+      {"stream-layout category amounts that do not add up",
+       Lines({"first", R"("1/8/1994", "", 100.00 ,102, "Hardware Store",)",
+              R"(          "12 Main Street")", R"(            60.00, "Household", "E")",
+              R"(            30.00, "Auto", "E")", R"(     "Paid in full")"}),
+       Record({"D1/ 8/94", "T-100.00 ", "N102", "C*", "LHousehold", "SHousehold", "$-60.00",
+               "SAuto", "$-30.00", "PHardware Store", "A12 Main Street", "MPaid in full"}),
+       "Check: 1 of 1 records need a look (listed in errfile.txt)\n"
+       "Export: 1 transactions, total -100.00   QIF file: 1 records, total -100.00\n",
+       {"QIF record 1 | D1/ 8/94 | PHardware Store | split amounts add up to -90.00, not "
+        "-100.00; export line 2: category amounts add up to -90.00, not the amount"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReconcileResult result = ReconcileBoth(c.exported, c.qif);
+    EXPECT_TRUE(SameBytes(c.console, Console(result)));
+    EXPECT_TRUE(SameBytes(c.entries.empty() ? "" : Section(c.entries), ErrfileSection(result)));
+  }
+}
+
+}  // namespace
+}  // namespace ledgrix::testing
