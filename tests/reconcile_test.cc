@@ -698,3 +698,71 @@ TEST(Reconcile, TransactionsAsTheExportHoldsThem) {
 
 }  // namespace
 }  // namespace ledgrix::testing
+
+namespace ledgrix::testing {
+namespace {
+
+TEST(Reconcile, BoundariesOfTheConversion) {
+  // The conversion reads a line's first 255 characters: a line of 255 reconciles, one of 256
+  // loses its category's closing quote, which the check lists. Dates with day or month 0 read
+  // as no date on either side. The QIF files are the real conversion's, in memory.
+  const std::string head = R"("1/5/1994","",12.00,"",")";                 // 24 characters
+  const std::string tail = R"(",-12.00,"Food")";                          // 15 characters
+  const std::string key = R"("1/6/1994",30.00,"","",")" + std::string(100, 'P') + R"(",)";  // 126
+  const std::string first_part = key + R"(20.00,"Salary")";
+  const std::string payee_216 = std::string(216, 'Q');
+  const std::string payee_217 = std::string(217, 'Q');
+  struct Case {
+    const char* name;
+    std::string line;  ///< the line that is looked at
+    std::string input;
+    const char* console;
+    std::vector<std::string> entries;
+  };
+  const std::vector<Case> cases = {
+      {"a transaction line of 255 characters", head + payee_216 + tail,
+       Lines({"first", head + payee_216 + tail}),
+       "Reconciled: 1 of 1 transactions, total -12.00\n", {}},
+      {"a transaction line of 256 characters", head + payee_217 + tail,
+       Lines({"first", head + payee_217 + tail}),
+       "Check: 1 of 1 records need a look (listed in errfile.txt)\n"
+       "Export: 1 transactions, total -12.00   QIF file: 1 records, total -12.00\n",
+       {"QIF record 1 | D1/ 5/94 | P" + payee_217 +
+        " | export line 2 is longer than 255 characters and is cut inside its fields"}},
+      {"a split line of 255 characters", key + R"(10.00,")" + std::string(121, 'B') + "\"",
+       Lines({"first", first_part, key + R"(10.00,")" + std::string(121, 'B') + "\""}),
+       "Reconciled: 1 of 1 transactions, total +30.00\n", {}},
+      {"a split line of 256 characters", key + R"(10.00,")" + std::string(122, 'B') + "\"",
+       Lines({"first", first_part, key + R"(10.00,")" + std::string(122, 'B') + "\""}),
+       "Check: 1 of 1 records need a look (listed in errfile.txt)\n"
+       "Export: 1 transactions, total +30.00   QIF file: 1 records, total +30.00\n",
+       {"QIF record 1 | D1/ 6/94 | P" + std::string(100, 'P') +
+        " | export line 3 is longer than 255 characters and is cut inside its fields"}},
+      {"day 0", "", Lines({"first", R"("1/0/1994","",12.00,"","Shop",-12.00,"Food")"}),
+       "Check: 1 of 1 records need a look (listed in errfile.txt)\n"
+       "Export: 1 transactions, total -12.00   QIF file: 1 records, total -12.00\n",
+       {R"(QIF record 1 | D1/ 0/94 | PShop | D line is not a date: "D1/ 0/94"; matches no )"
+        R"(transaction of the export by date and amount | in place of export line 2 | )"
+        R"("1/0/1994" | "Shop" | -12.00)"}},
+      {"month 0", "", Lines({"first", R"("0/5/1994","",12.00,"","Shop",-12.00,"Food")"}),
+       "Check: 1 of 1 records need a look (listed in errfile.txt)\n"
+       "Export: 1 transactions, total -12.00   QIF file: 1 records, total -12.00\n",
+       {R"(QIF record 1 | D0/ 5/94 | PShop | D line is not a date: "D0/ 5/94"; matches no )"
+        R"(transaction of the export by date and amount | in place of export line 2 | )"
+        R"("0/5/1994" | "Shop" | -12.00)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The line's length, as the name says.
+    if (!c.line.empty()) {
+      ASSERT_NE(std::string(c.name).find(std::to_string(c.line.size())), std::string::npos);
+    }
+    Converted converted = ConvertInMemory(c.input, {});
+    ReconcileResult result = ReconcileBoth(c.input, converted.out);
+    EXPECT_TRUE(SameBytes(c.console, Console(result)));
+    EXPECT_TRUE(SameBytes(c.entries.empty() ? "" : Section(c.entries), ErrfileSection(result)));
+  }
+}
+
+}  // namespace
+}  // namespace ledgrix::testing
