@@ -20,7 +20,11 @@
 // - line mode: the output is a sequence of whole records, each D, T, an optional N, C*, L,
 //   further L, S and $ lines, then P, the A lines, the M lines and ^; the number of records
 //   is the console's transaction total;
-// - stream mode: a non-empty output ends with the line ^.
+// - stream mode: a non-empty output ends with the line ^;
+// - the reconciliation of the output against the export, and of the import-ready form's output
+//   converted once more, never says Reconciled while the number of ^ lines or the total of the
+//   T amounts, both counted here, differs from the export's count and total that it gives, nor
+//   while a T line holds no amount.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +33,7 @@
 #include <vector>
 
 #include "channel/channel.h"
+#include "reconcile/reconcile.h"
 #include "run/conversion.h"
 
 namespace {
@@ -39,7 +44,8 @@ struct Written {
   std::string console;
 };
 
-Written Convert(std::string_view input, unsigned char options, size_t buffer_size) {
+Written Convert(std::string_view input, unsigned char options, size_t buffer_size,
+                bool import_ready = false) {
   ledgrix::MemorySource source(input);
   ledgrix::MemorySink out, log, console;
   ledgrix::Conversion run(&source, &out, &log, &console, buffer_size);
@@ -47,7 +53,10 @@ Written Convert(std::string_view input, unsigned char options, size_t buffer_siz
   answers.line_mode = options & 1;
   answers.version10 = options & 2;
   answers.bypass_splits = options & 4;
-  ledgrix::SetUpConversion(run, answers, ledgrix::RunOptions{}, nullptr);
+  ledgrix::RunOptions run_options;
+  run_options.import_ready = import_ready;
+  if (import_ready) run_options.account_type = "Bank";
+  ledgrix::SetUpConversion(run, answers, run_options, nullptr);
   ledgrix::ConvertExport(run);
   run.out.Close();
   run.log.Close();
@@ -231,6 +240,66 @@ void CheckLfOnlyCopy(std::string_view input, unsigned char options, const Writte
   }
 }
 
+// The amount of a T line's text as a QIF reader takes it: an optional "-", at most 15 digits,
+// a point with one or two decimals or none, at least one digit. False when it is none.
+bool AmountOf(std::string_view text, int64_t& cents) {
+  bool negative = !text.empty() && text[0] == '-';
+  if (negative) text.remove_prefix(1);
+  size_t point = text.find('.');
+  std::string_view whole = text.substr(0, point);
+  std::string_view decimals = point == std::string_view::npos ? "" : text.substr(point + 1);
+  if (whole.size() > 15 || decimals.size() > 2 || whole.size() + decimals.size() == 0) {
+    return false;
+  }
+  int64_t value = 0;
+  for (char c : whole) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  int64_t fraction = 0;
+  for (char c : decimals) {
+    if (c < '0' || c > '9') return false;
+    fraction = fraction * 10 + (c - '0');
+  }
+  if (decimals.size() == 1) fraction *= 10;
+  cents = (value * 100 + fraction) * (negative ? -1 : 1);
+  return true;
+}
+
+// Reconciles `written` against the export and, when the check says Reconciled, holds its
+// claims against the ^ lines and T amounts counted here.
+void CheckReconciliation(std::string_view input, unsigned char options, const std::string& qif,
+                         bool import_ready) {
+  ledgrix::MemorySource exported(input);
+  ledgrix::MemorySource written(qif);
+  ledgrix::ReconcileOptions opts;
+  opts.layout = options & 1 ? ledgrix::ExportLayout::kLine : ledgrix::ExportLayout::kStream;
+  opts.splits_bypassed = options & 4;
+  opts.import_ready = import_ready;
+  opts.account_type = import_ready ? "Bank" : "";
+  ledgrix::ReconcileResult result = ledgrix::Reconcile(&exported, &written, opts);
+  if (!result.Reconciled()) return;
+  std::string_view rest;
+  int64_t record_ends = 0;
+  // The sum in unsigned cents, which wraps alike on both sides.
+  uint64_t total = 0;
+  for (std::string_view line : SplitLines(qif, rest)) {
+    record_ends += line == "^";
+    if (line.empty() || line[0] != 'T') continue;
+    std::string_view text = line.substr(1);
+    if (!import_ready && !text.empty() && text.back() == ' ') text.remove_suffix(1);
+    int64_t cents;
+    if (!AmountOf(text, cents)) Violation("reconciled with a T line that holds no amount", line);
+    total += static_cast<uint64_t>(cents);
+  }
+  if (record_ends != result.export_transactions) {
+    Violation("reconciled while the ^ lines differ from the export's transactions", qif);
+  }
+  if (total != static_cast<uint64_t>(result.export_total)) {
+    Violation("reconciled while the T amounts differ from the export's total", qif);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -272,5 +341,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (again.console != written.console) Violation("console depends on the buffer size", "");
   }
   if ((options & 128) && AllLineEndsAreCrLf(input)) CheckLfOnlyCopy(input, options, written);
+
+  CheckReconciliation(input, options, written.out, false);
+  Written import_ready = Convert(input, options, 1 << 16, true);
+  CheckReconciliation(input, options, import_ready.out, true);
   return 0;
 }
