@@ -367,5 +367,44 @@ TEST(CheckEndToEnd, Refusals) {
   }
 }
 
+TEST(CheckEndToEnd, PayeesInTheExportsCharacterSet) {
+  // A payee in code page 850 (0x82 is e acute, 0x81 u diaeresis) of a transaction without a
+  // record: listed in UTF-8 with --charset, as the rest of errfile.txt is, and as it stands
+  // without. In a conversion the byte 26 before it stops the conversion there.
+  TempDir dir;
+  const std::string cafe = "\"3/1/1994\",\"\",12.50,\"\",\"Caf\x82 M\x81ller\",-12.50,\"Food\"";
+  dir.Write("export.txt", Lines({"first", cafe}));
+  dir.Write("empty.qif", "");
+  const std::string console =
+      "Check: 1 of 1 records need a look (listed below)\n"
+      "Export: 1 transactions, total -12.50   QIF file: 0 records, total 0.00\n";
+  BinaryRun converted = RunBinary(
+      dir.path(), {"--check", "--charset=CP850", "--layout=line", "export.txt", "empty.qif"}, "");
+  EXPECT_EQ(converted.status, 65);
+  EXPECT_TRUE(SameBytes(console + Lines({kHeading,
+                                         "     export line 2 | \"3/1/1994\" | \"Caf\xc3\xa9 "
+                                         "M\xc3\xbcller\" | -12.50 | no record in the QIF file",
+                                         "", ""}),
+                        converted.stdout_));
+  BinaryRun raw =
+      RunBinary(dir.path(), {"--check", "--layout=line", "export.txt", "empty.qif"}, "");
+  EXPECT_EQ(raw.status, 65);
+  EXPECT_TRUE(SameBytes(console + Lines({kHeading,
+                                         "     export line 2 | \"3/1/1994\" | \"Caf\x82 "
+                                         "M\x81ller\" | -12.50 | no record in the QIF file",
+                                         "", ""}),
+                        raw.stdout_));
+
+  dir.Write("cut.txt", Lines({"first", "\x1a", cafe}));
+  BinaryRun run =
+      RunBinary(dir.path(), {"--layout=line", "--charset=CP850", "cut.txt", "cut.qif"}, "");
+  EXPECT_EQ(run.status, 65);
+  const std::string log = dir.Read("errfile.txt");
+  const std::string entry =
+      "     export line 3 | \"3/1/1994\" | \"Caf\xc3\xa9 M\xc3\xbcller\" | -12.50 | no record "
+      "in the QIF file\r\n";
+  EXPECT_NE(log.find(std::string(kHeading) + "\r\n" + entry), std::string::npos) << Escape(log);
+}
+
 }  // namespace
 }  // namespace ledgrix::testing
