@@ -88,9 +88,11 @@ class LineReader {
   // Moves the bytes from `from` on to the front of the buffer and reads more behind them;
   // false when the source has nothing more. `from` is then 0.
   bool Refill(size_t& from);
-  // Whether the byte `c` ends the line being read, `quotes_odd` telling of the quotes in it so
-  // far; decides the export's rule at its first 13 or 10.
-  bool EndsLine(unsigned char c, bool quotes_odd);
+  // The index of the byte that ends the line being read, searched from `at` on, or size_ when
+  // none of the bytes held does; `quotes_odd` tells of the quotes in the line before `at`, and
+  // after it of those before the index given. Decides the export's rule at its first 13 or 10.
+  // A bare 10 ends an export line where every quoted field is closed: its 13 was lost.
+  size_t FindLineEnd(size_t at, bool& quotes_odd);
 
   ByteSource* source_;
   LineEnds ends_;

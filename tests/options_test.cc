@@ -346,7 +346,7 @@ TEST(HelpText, NamesEveryOptionStatusAndTheDocumentation) {
                            "--mym10",        "--no-mym10",     "--bypass-splits",
                            "--overwrite",    "--no-overwrite", "--import-ready[=TYPE]",
                            "--account=NAME", "--charset=NAME", "--full-categories",
-                           "--reconcile"};
+                           "--reconcile",    "--check"};
   for (const char* option : options) {
     int lines_led = 0;
     for (std::string_view line : HelpLines()) {
