@@ -230,6 +230,35 @@ bool IsUnsafeLogFile(const std::string& name) {
   return !S_ISREG(st.st_mode) || st.st_nlink > 1;
 }
 
+namespace {
+
+// The device and inode of the standard output and error when they are regular files.
+int StandardStreamIds(FileId ids[2]) {
+  int found = 0;
+  for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+      ids[found++] = FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  }
+  return found;
+}
+
+}  // namespace
+
+bool StandardStreamIsOneOf(std::initializer_list<std::string> names) {
+  FileId streams[2];
+  int count = StandardStreamIds(streams);
+  for (const std::string& name : names) {
+    struct stat st;
+    if (count == 0 || stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    FileId id{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    for (int i = 0; i < count; ++i) {
+      if (streams[i] == id) return true;
+    }
+  }
+  return false;
+}
+
 bool LockCurrentFolder() {
   // The descriptor stays open on purpose: the lock lasts until the process ends.
   int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -325,6 +354,11 @@ OutputFiles CreateOutputFiles(const FileId& input, const std::string& output,
     throw RunFailure{kAccessDenied, Channel::kErrLog, Operation::kOpen};
   if (IdOf(out_st) == input || IdOf(log_st) == input || IdOf(out_st) == IdOf(log_st))
     throw FilesNotDistinct{};
+  FileId streams[2];
+  for (int i = 0, count = StandardStreamIds(streams); i < count; ++i) {
+    if (streams[i] == input || streams[i] == IdOf(out_st) || streams[i] == IdOf(log_st))
+      throw FilesNotDistinct{true};
+  }
   fcntl(log.fd, F_SETFL, fcntl(log.fd, F_GETFL) & ~O_NONBLOCK);
   Empty(out.fd, out_st, Channel::kOutFile, output);
   Empty(log.fd, log_st, Channel::kErrLog, error_log);

@@ -17,6 +17,7 @@
 #include "run/check_run.h"
 #include "run/conversion.h"
 #include "run/options.h"
+#include "run/screen_text.h"
 
 namespace ledgrix {
 namespace {
@@ -56,6 +57,8 @@ std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
 constexpr const char* kNotThreeFiles =
     "Input file, output file and errfile.txt must be three different files";
+constexpr const char* kStandardStreamIsAFile =
+    "Standard output or standard error is one of the files: redirect it elsewhere";
 
 // Where the checks write their lines and what status a refusal ends with: the console and 0
 // in the dialogue; standard error and 1 in a run without questions, so that a script can
@@ -64,6 +67,9 @@ class Checks {
  public:
   Checks(Console& console, bool asks) : console_(console), asks_(asks) {}
   bool asks() const { return asks_; }
+  /// A file name in a check's line: the dialogue's lines keep their bytes; a run without
+  /// questions shows a name with control bytes in the shell's $'...' form.
+  std::string Name(const std::string& name) const { return asks_ ? Quoted(name) : ShownName(name); }
   void Line(const std::string& line) {
     if (asks_) {
       console_.WriteLine(line);
@@ -97,6 +103,8 @@ std::string CheckFilesAreSafe(const std::string& input, const std::string& outpu
   for (Sameness s : pairs) {
     if (s == Sameness::kSame) return kNotThreeFiles;
   }
+  // The screen's lines would land in the middle of the QIF file or the log.
+  if (StandardStreamIsOneOf({input, output, kErrLogName})) return kStandardStreamIsAFile;
   if (IsUnsafeLogFile(kErrLogName))
     return "errfile.txt is a link, a special file or a file with more than one name; it is "
            "left as it is: remove it or convert in another folder";
@@ -125,14 +133,14 @@ bool AgreeOnRun(Console& console, Checks& checks, Answers& answers, const RunPla
     proceed = false;
   }
   if (!FileExists(plan.input) && proceed) {
-    status = checks.Refuse("Input file " + Quoted(plan.input) + " does not exist");
+    status = checks.Refuse("Input file " + checks.Name(plan.input) + " does not exist");
     proceed = false;
   }
   // An output that cannot be read is still there to be destroyed: existence is what lstat sees.
   bool output_exists = OutputExists(plan.output);
   bool replace_unasked = o.overwrite.value_or(false);
   if (output_exists && (checks.asks() || !replace_unasked))
-    checks.Line("Output file " + Quoted(plan.output) + " already exists");
+    checks.Line("Output file " + checks.Name(plan.output) + " already exists");
   if (proceed) {
     std::string unsafe = CheckFilesAreSafe(plan.input, plan.output);
     if (!unsafe.empty()) {
@@ -202,10 +210,20 @@ std::string CharsetProblem(const std::string& name) {
     case CharsetStatus::kReady:
       return "";
     case CharsetStatus::kUnknownName:
-      return "Unknown character set " + Quoted(name);
+      return "Unknown character set " + ShownValue(name);
     case CharsetStatus::kNotSingleByte:
-      return "The character set " + Quoted(name) +
+      return "The character set " + ShownValue(name) +
              " is not a single-byte set: each byte of the export must be one character";
+    case CharsetStatus::kNotAscii: {
+      char found[64];
+      if (result.code_point == kNoCodePoint) {
+        std::snprintf(found, sizeof found, "byte 0x%02X has no character", result.byte);
+      } else {
+        std::snprintf(found, sizeof found, "byte 0x%02X is U+%04X", result.byte,
+                      static_cast<unsigned>(result.code_point));
+      }
+      return "The character set " + ShownValue(name) + " does not extend ASCII: " + found;
+    }
   }
   return "";
 }
@@ -225,7 +243,7 @@ int ReconcileRun(Conversion& run, const RunPlan& plan, const Answers& answers,
                  const CharsetTable* charset, std::vector<std::string>& lines) {
   std::unique_ptr<ByteSource> qif = ReopenRegularFile(plan.output, Channel::kOutFile);
   if (!qif) {
-    lines.push_back("Not reconciled: the QIF file " + Quoted(plan.output) +
+    lines.push_back("Not reconciled: the QIF file " + ShownName(plan.output) +
                     " cannot be read again");
     return kExitNormal;
   }
@@ -248,15 +266,16 @@ void WriteSummary(Conversion& run, const RunPlan& plan, const Totals& totals) {
           std::to_string(totals.category_lines) + " L lines, " +
           std::to_string(totals.split_lines) + " S lines) in the " +
           LayoutName(run.state.LineMode) + " layout\n";
-  text += "QIF file: " + AbsolutePath(plan.output) + "\n";
+  text += "QIF file: " + ShownName(AbsolutePath(plan.output), false) + "\n";
   if (run.log.BytesHandedOn() > 0) {
-    text += "errfile.txt holds entries to look at: " + AbsolutePath(kErrLogName) + "\n";
+    text += "errfile.txt holds entries to look at: " + ShownName(AbsolutePath(kErrLogName), false) +
+            "\n";
   } else {
     text += "errfile.txt is empty\n";
   }
   if (!plan.options.charset.empty()) {
-    text += std::to_string(totals.unmapped_bytes) + " bytes not in " + plan.options.charset +
-            " were written as U+FFFD\n";
+    text += std::to_string(totals.unmapped_bytes) + " bytes not in " +
+            ShownValue(plan.options.charset, false) + " were written as U+FFFD\n";
   }
   if (totals.transactions == 0 && totals.data_after_title) {
     text += "Warning: no transaction was found after the title line; check the layout (" +
@@ -327,7 +346,7 @@ int ConversionRun(int argc, char** argv) {
       LayoutGuess guess = GuessLayout(head);
       if (guess == LayoutGuess::kUnknown)
         return checks.Refuse(
-            "Cannot tell the layout of " + Quoted(plan.input) +
+            "Cannot tell the layout of " + ShownName(plan.input) +
             " from its lines: give --layout=line (MYM 9.0 and later) or --layout=stream");
       answers.line_mode = guess == LayoutGuess::kLine;
       files.input = std::make_unique<PrefixedSource>(std::move(head), files.file.get());
@@ -362,15 +381,15 @@ int ConversionRun(int argc, char** argv) {
       WriteSummary(run, plan, totals);
     } else if (!plan.options.charset.empty()) {
       run.console.WriteLine(std::to_string(totals.unmapped_bytes) + " bytes not in " +
-                            plan.options.charset + " were written as U+FFFD");
+                            ShownValue(plan.options.charset, false) + " were written as U+FFFD");
     }
     for (const std::string& line : reconciled) run.console.WriteLine(line);
     RestoreTerminal();
     return status;
-  } catch (const FilesNotDistinct&) {
+  } catch (const FilesNotDistinct& found) {
     // Found only once the files were open, before either was emptied.
     RestoreTerminal();
-    return checks.Refuse(kNotThreeFiles);
+    return checks.Refuse(found.standard_stream ? kStandardStreamIsAFile : kNotThreeFiles);
   } catch (const RunFailure& failure) {
     RestoreTerminal();
     files.CloseAfterStop();

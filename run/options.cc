@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "run/screen_text.h"
+
 namespace ledgrix {
 namespace {
 
@@ -139,10 +141,10 @@ std::string RejectedOption(const char* element) {
   }
   if (long_form) {
     std::string name(LongName(element));
-    if (OptionsBeginningWith(name) > 1) return "Ambiguous option --" + name;
-    return "Unknown option --" + name;
+    if (OptionsBeginningWith(name) > 1) return "Ambiguous option " + ShownValue("--" + name, false);
+    return "Unknown option " + ShownValue("--" + name, false);
   }
-  return std::string("Unknown option ") + element;
+  return "Unknown option " + ShownValue(element, false);
 }
 
 // Reads the value of one option into `options`; a message when the value is wrong.
@@ -159,7 +161,7 @@ std::string TakeValue(int id, const char* value, RunOptions& options, CharsetChe
       } else if (!value) {
         return "Option --layout needs a value: --layout=line, --layout=stream or --layout=auto";
       } else {
-        return "Unknown layout \"" + given + "\": use line, stream or auto";
+        return "Unknown layout " + ShownValue(given) + ": use line, stream or auto";
       }
       return "";
     case kImportReadyOption:
@@ -174,7 +176,8 @@ std::string TakeValue(int id, const char* value, RunOptions& options, CharsetChe
           return "";
         }
       }
-      return "Unknown account type \"" + given + "\": use Bank, Cash, CCard, Oth A or Oth L";
+      return "Unknown account type " + ShownValue(given) +
+             ": use Bank, Cash, CCard, Oth A or Oth L";
     case kAccountOption:
       if (given.empty()) return "Option --account needs a name: --account=NAME";
       // The name is a line of the QIF file of its own.
@@ -276,8 +279,8 @@ ParsedArguments ParseArguments(int argc, char** argv, CharsetCheck charset_check
   if (names == 0) return UsageError("Missing the input and output file names");
   if (names == 1) return UsageError("Missing the output file name");
   if (names > 2) {
-    return UsageError(std::string("Unexpected argument \"") + argv[optind + 2] +
-                      "\" after the output file name");
+    return UsageError("Unexpected argument " + ShownValue(argv[optind + 2]) +
+                      " after the output file name");
   }
   parsed.form = ArgumentForm::kOptions;
   parsed.input = argv[optind];
