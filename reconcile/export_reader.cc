@@ -218,8 +218,8 @@ void ExportReader::ReadFirstLine(ExportTransaction& t, size_t close, const Date&
   in_stream_transaction_ = layout_ != ExportLayout::kLine;
 
   // The line layout's first category stands on the transaction line itself.
-  if (key_end > 0 && (line_.length > s.size() || LeadingSpaces(s.substr(key_end)) <
-                                                     s.size() - key_end)) {
+  if (key_end > 0 &&
+      (line_.length > s.size() || LeadingSpaces(s.substr(key_end)) < s.size() - key_end)) {
     Field amount;
     ReadField(s, key_end, whole, amount);
     int64_t cents;

@@ -186,9 +186,9 @@ struct QifRecord {
   int64_t cents = 0;
   int64_t s_lines = 0;
   int64_t dollar_lines = 0;
-  bool split_open = false;     ///< an S line waits for its $ line
-  bool pairs_broken = false;   ///< a $ line without its S line, or an S line without its $
-  bool e_outside = false;      ///< an E line that no S line opened
+  bool split_open = false;    ///< an S line waits for its $ line
+  bool pairs_broken = false;  ///< a $ line without its S line, or an S line without its $
+  bool e_outside = false;     ///< an E line that no S line opened
   bool dollars_read = true;
   Text bad_dollar_line;  ///< the first $ line that does not read
   Total dollar_sum;

@@ -280,8 +280,7 @@ bool ReconcileResult::Reconciled() const {
                    !qif_unclosed_record && records_to_check == 0;
   if (!export_read) return qif_holds;
   return qif_holds && export_total_in_range && missing_transactions == 0 &&
-         export_transactions == qif_records &&
-         export_total == qif_total;
+         export_transactions == qif_records && export_total == qif_total;
 }
 
 ReconcileResult Reconcile(ByteSource* export_bytes, ByteSource* qif_bytes,

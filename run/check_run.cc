@@ -63,23 +63,22 @@ int CheckRun(const std::string& input, const std::string& output, const RunOptio
       export_source = std::make_unique<PrefixedSource>(std::move(head), exported.source.get());
     }
     ByteSource* export_bytes = export_source ? export_source.get() : exported.source.get();
-    ReconcileResult result = Reconcile(
-        export_bytes, qif.source.get(),
-        CheckOptions(options, layout,
-                     charset.status == CharsetStatus::kReady ? &charset.table : nullptr));
+    ReconcileResult result =
+        Reconcile(export_bytes, qif.source.get(),
+                  CheckOptions(options, layout,
+                               charset.status == CharsetStatus::kReady ? &charset.table : nullptr));
     exported.source->Close();
     qif.source->Close();
     std::string text;
     for (const std::string& line : ConsoleLines(result, true)) text += line + "\n";
-    text += ErrfileSection(result, charset.status == CharsetStatus::kReady ? &charset.table
-                                                                          : nullptr);
+    text +=
+        ErrfileSection(result, charset.status == CharsetStatus::kReady ? &charset.table : nullptr);
     WriteStandardOutputQuietly(text);
     return ReconcileExitStatus(result);
   } catch (const RunFailure& failure) {
     char line[64];
     std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.\r\n", failure.code,
-                  static_cast<unsigned>(failure.channel),
-                  static_cast<unsigned>(failure.operation));
+                  static_cast<unsigned>(failure.channel), static_cast<unsigned>(failure.operation));
     WriteStandardOutputQuietly(line);
     return failure.code;
   } catch (const RunInterrupted&) {

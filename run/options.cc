@@ -273,7 +273,9 @@ ParsedArguments ParseArguments(int argc, char** argv, CharsetCheck charset_check
   }
   if (options.check) {
     for (OptionId id : kRefusedWithCheck) {
-      if (seen[id]) return UsageError(std::string("Option --") + FullName(id) + " cannot be given with --check");
+      if (seen[id])
+        return UsageError(std::string("Option --") + FullName(id) +
+                          " cannot be given with --check");
     }
   }
   if (names == 0) return UsageError("Missing the input and output file names");

@@ -145,8 +145,8 @@ TEST(CheckEndToEnd, DamagedQifFilesOfGeneratedExports) {
       SCOPED_TRACE(trace);
       TempDir dir;
       std::string count = std::to_string(40 + seed % 50);
-      std::string generate = std::string(LEDGRIX_GENERATE) + " " + form.layout + " " + count +
-                             " " + std::to_string(seed) + " -o " + dir.File("export.txt") +
+      std::string generate = std::string(LEDGRIX_GENERATE) + " " + form.layout + " " + count + " " +
+                             std::to_string(seed) + " -o " + dir.File("export.txt") +
                              " 2>/dev/null";
       ASSERT_EQ(std::system(generate.c_str()), 0);
       std::vector<std::string> convert = {"--layout=" + std::string(form.layout)};
@@ -203,14 +203,16 @@ TEST(CheckEndToEnd, DamagedQifFilesOfGeneratedExports) {
         size_t i = place(n);
         QifFile qif = clean;
         qif.records.erase(qif.records.begin() + static_cast<ptrdiff_t>(i));
-        damages.push_back({"record " + std::to_string(i + 1) + " removed", qif,
+        damages.push_back({"record " + std::to_string(i + 1) + " removed",
+                           qif,
                            {{ExportLine(lines[i]), {kNoRecord}, {}}}});
       }
       {
         size_t i = place(n);
         QifFile qif = clean;
         qif.records.insert(qif.records.begin() + static_cast<ptrdiff_t>(i) + 1, qif.records[i]);
-        damages.push_back({"record " + std::to_string(i + 1) + " duplicated", qif,
+        damages.push_back({"record " + std::to_string(i + 1) + " duplicated",
+                           qif,
                            {{Record(i + 1), {kUnmatched}, {"in place of"}}}});
       }
       {
@@ -226,11 +228,11 @@ TEST(CheckEndToEnd, DamagedQifFilesOfGeneratedExports) {
         while (merged[p][0] != 'P') ++p;
         merged.insert(merged.begin() + static_cast<ptrdiff_t>(p), next_l);
         qif.records.erase(qif.records.begin() + static_cast<ptrdiff_t>(i) + 1);
-        damages.push_back({"records " + std::to_string(i + 1) + " and " + std::to_string(i + 2) +
-                               " merged",
-                           qif,
-                           {{Record(i), {"2 L lines"}, {kUnmatched}},
-                            {ExportLine(lines[i + 1]), {kNoRecord}, {}}}});
+        damages.push_back(
+            {"records " + std::to_string(i + 1) + " and " + std::to_string(i + 2) + " merged",
+             qif,
+             {{Record(i), {"2 L lines"}, {kUnmatched}},
+              {ExportLine(lines[i + 1]), {kNoRecord}, {}}}});
       }
       {
         size_t i = place(n);
@@ -238,7 +240,8 @@ TEST(CheckEndToEnd, DamagedQifFilesOfGeneratedExports) {
         for (std::string& line : qif.records[i]) {
           if (line[0] == 'T') line = OneCentMore(line);
         }
-        damages.push_back({"the amount of record " + std::to_string(i + 1) + " changed", qif,
+        damages.push_back({"the amount of record " + std::to_string(i + 1) + " changed",
+                           qif,
                            {{Record(i), {kUnmatched, "in place of " + ExportLine(lines[i])}, {}}}});
       }
       {
@@ -250,7 +253,8 @@ TEST(CheckEndToEnd, DamagedQifFilesOfGeneratedExports) {
             break;
           }
         }
-        damages.push_back({"a $ line of record " + std::to_string(i + 1) + " changed", qif,
+        damages.push_back({"a $ line of record " + std::to_string(i + 1) + " changed",
+                           qif,
                            {{Record(i), {"split amounts add up to"}, {kUnmatched}}}});
       }
       {
@@ -259,7 +263,8 @@ TEST(CheckEndToEnd, DamagedQifFilesOfGeneratedExports) {
         for (std::string& line : qif.records[i]) {
           if (line[0] == 'D') line = OneDayOn(line);
         }
-        damages.push_back({"the date of record " + std::to_string(i + 1) + " moved", qif,
+        damages.push_back({"the date of record " + std::to_string(i + 1) + " moved",
+                           qif,
                            {{Record(i), {kUnmatched, "in place of " + ExportLine(lines[i])}, {}}}});
       }
 

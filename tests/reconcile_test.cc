@@ -610,13 +610,19 @@ TEST(Reconcile, TransactionsAsTheExportHoldsThem) {
     std::vector<std::string> entries;
   };
   const std::vector<Case> cases = {
-      {"the same transaction twice, two records", Lines({"first", coffee, coffee}),
-       coffee_record + coffee_record, "Reconciled: 2 of 2 transactions, total -7.00\n", {}},
-      {"the same transaction three times, three records", Lines({"first", coffee, coffee, coffee}),
+      {"the same transaction twice, two records",
+       Lines({"first", coffee, coffee}),
+       coffee_record + coffee_record,
+       "Reconciled: 2 of 2 transactions, total -7.00\n",
+       {}},
+      {"the same transaction three times, three records",
+       Lines({"first", coffee, coffee, coffee}),
        coffee_record + coffee_record + coffee_record,
-       "Reconciled: 3 of 3 transactions, total -10.50\n", {}},
+       "Reconciled: 3 of 3 transactions, total -10.50\n",
+       {}},
       // One record with two L lines matches the first coffee; the second has no record.
-      {"the same transaction twice, merged into one record", Lines({"first", coffee, coffee}),
+      {"the same transaction twice, merged into one record",
+       Lines({"first", coffee, coffee}),
        Record({"D3/ 1/01", "T-3.50", "C*", "LDining", "LDining", "PCafe"}),
        "Check: 2 of 2 records need a look (listed in errfile.txt)\n"
        "Export: 2 transactions, total -7.00   QIF file: 1 records, total -3.50\n",
@@ -631,15 +637,19 @@ TEST(Reconcile, TransactionsAsTheExportHoldsThem) {
        "Export: 1 transactions, total -3.50   QIF file: 1 records, total -3.50\n",
        {"QIF record 1 | D3/ 1/01 | PCafe | split amounts add up to 0.00, not -3.50; 2 L lines"}},
       // The same key with another category amount is a split line: -1.50 and -2.00 make -3.50.
-      {"a split of the same key", Lines({"first", R"("3/1/2001","",3.50,"","Cafe",-1.50,"Dining")",
-                                         R"("3/1/2001","",3.50,"","Cafe",-2.00,"Tips")"}),
+      {"a split of the same key",
+       Lines({"first", R"("3/1/2001","",3.50,"","Cafe",-1.50,"Dining")",
+              R"("3/1/2001","",3.50,"","Cafe",-2.00,"Tips")"}),
        Record({"D3/ 1/01", "T-3.50", "C*", "LDining", "SDining", "$-1.50", "STips", "$-2.00",
                "PCafe"}),
-       "Reconciled: 1 of 1 transactions, total -3.50\n", {}},
+       "Reconciled: 1 of 1 transactions, total -3.50\n",
+       {}},
       // A refund in the payment column: deposit 0 minus payment -19.99 is +19.99.
-      {"a negative payment", Lines({"first", R"("3/1/2001","",-19.99,"","Shop",19.99,"Gifts")"}),
+      {"a negative payment",
+       Lines({"first", R"("3/1/2001","",-19.99,"","Shop",19.99,"Gifts")"}),
        Record({"D3/ 1/01", "T19.99", "C*", "LGifts", "PShop"}),
-       "Reconciled: 1 of 1 transactions, total +19.99\n", {}},
+       "Reconciled: 1 of 1 transactions, total +19.99\n",
+       {}},
       {"a negative payment written with two minus signs",
        Lines({"first", R"("3/1/2001","",-19.99,"","Shop",19.99,"Gifts")"}),
        Record({"D3/ 1/01", "T--19.99", "C*", "LGifts", "SGifts", "$19.99", "PShop"}),
@@ -706,8 +716,8 @@ TEST(Reconcile, BoundariesOfTheConversion) {
   // The conversion reads a line's first 255 characters: a line of 255 reconciles, one of 256
   // loses its category's closing quote, which the check lists. Dates with day or month 0 read
   // as no date on either side. The QIF files are the real conversion's, in memory.
-  const std::string head = R"("1/5/1994","",12.00,"",")";                 // 24 characters
-  const std::string tail = R"(",-12.00,"Food")";                          // 15 characters
+  const std::string head = R"("1/5/1994","",12.00,"",")";  // 24 characters
+  const std::string tail = R"(",-12.00,"Food")";           // 15 characters
   const std::string key = R"("1/6/1994",30.00,"","",")" + std::string(100, 'P') + R"(",)";  // 126
   const std::string first_part = key + R"(20.00,"Salary")";
   const std::string payee_216 = std::string(216, 'Q');
@@ -720,31 +730,41 @@ TEST(Reconcile, BoundariesOfTheConversion) {
     std::vector<std::string> entries;
   };
   const std::vector<Case> cases = {
-      {"a transaction line of 255 characters", head + payee_216 + tail,
+      {"a transaction line of 255 characters",
+       head + payee_216 + tail,
        Lines({"first", head + payee_216 + tail}),
-       "Reconciled: 1 of 1 transactions, total -12.00\n", {}},
-      {"a transaction line of 256 characters", head + payee_217 + tail,
+       "Reconciled: 1 of 1 transactions, total -12.00\n",
+       {}},
+      {"a transaction line of 256 characters",
+       head + payee_217 + tail,
        Lines({"first", head + payee_217 + tail}),
        "Check: 1 of 1 records need a look (listed in errfile.txt)\n"
        "Export: 1 transactions, total -12.00   QIF file: 1 records, total -12.00\n",
        {"QIF record 1 | D1/ 5/94 | P" + payee_217 +
         " | export line 2 is longer than 255 characters and is cut inside its fields"}},
-      {"a split line of 255 characters", key + R"(10.00,")" + std::string(121, 'B') + "\"",
+      {"a split line of 255 characters",
+       key + R"(10.00,")" + std::string(121, 'B') + "\"",
        Lines({"first", first_part, key + R"(10.00,")" + std::string(121, 'B') + "\""}),
-       "Reconciled: 1 of 1 transactions, total +30.00\n", {}},
-      {"a split line of 256 characters", key + R"(10.00,")" + std::string(122, 'B') + "\"",
+       "Reconciled: 1 of 1 transactions, total +30.00\n",
+       {}},
+      {"a split line of 256 characters",
+       key + R"(10.00,")" + std::string(122, 'B') + "\"",
        Lines({"first", first_part, key + R"(10.00,")" + std::string(122, 'B') + "\""}),
        "Check: 1 of 1 records need a look (listed in errfile.txt)\n"
        "Export: 1 transactions, total +30.00   QIF file: 1 records, total +30.00\n",
        {"QIF record 1 | D1/ 6/94 | P" + std::string(100, 'P') +
         " | export line 3 is longer than 255 characters and is cut inside its fields"}},
-      {"day 0", "", Lines({"first", R"("1/0/1994","",12.00,"","Shop",-12.00,"Food")"}),
+      {"day 0",
+       "",
+       Lines({"first", R"("1/0/1994","",12.00,"","Shop",-12.00,"Food")"}),
        "Check: 1 of 1 records need a look (listed in errfile.txt)\n"
        "Export: 1 transactions, total -12.00   QIF file: 1 records, total -12.00\n",
        {R"(QIF record 1 | D1/ 0/94 | PShop | D line is not a date: "D1/ 0/94"; matches no )"
         R"(transaction of the export by date and amount | in place of export line 2 | )"
         R"("1/0/1994" | "Shop" | -12.00)"}},
-      {"month 0", "", Lines({"first", R"("0/5/1994","",12.00,"","Shop",-12.00,"Food")"}),
+      {"month 0",
+       "",
+       Lines({"first", R"("0/5/1994","",12.00,"","Shop",-12.00,"Food")"}),
        "Check: 1 of 1 records need a look (listed in errfile.txt)\n"
        "Export: 1 transactions, total -12.00   QIF file: 1 records, total -12.00\n",
        {R"(QIF record 1 | D0/ 5/94 | PShop | D line is not a date: "D0/ 5/94"; matches no )"
