@@ -45,8 +45,6 @@ bool LineReader::Refill(size_t& from) {
   return false;
 }
 
-namespace {
-
 // The index of the first 13 or 10 in bytes[at, size), or size. Eight bytes at a time where
 // eight are left: both bytes lie below 14, and the usual test for a zero byte, applied to the
 // bytes minus 14, marks every byte below 14 (and perhaps bytes just above a marked one, which a
@@ -71,9 +69,7 @@ size_t FindCrOrLf(const unsigned char* bytes, size_t at, size_t size) {
   return at;
 }
 
-}  // namespace
-
-size_t LineReader::FindLineEnd(size_t at, bool& quotes_odd) {
+size_t LineReader::FindExportLineEnd(size_t at, bool& quotes_odd) {
   const unsigned char* bytes = buffer_.get();
   for (;;) {
     size_t found = FindCrOrLf(bytes, at, size_);
@@ -92,7 +88,7 @@ size_t LineReader::FindLineEnd(size_t at, bool& quotes_odd) {
   }
 }
 
-bool LineReader::Next(Line& line) {
+bool LineReader::NextAcrossReads(Line& line) {
   if (after_cr_) {
     // The 10 of a 13 10 pair that the last read cut apart belongs to the line before.
     after_cr_ = false;
@@ -112,14 +108,7 @@ bool LineReader::Next(Line& line) {
                                    held < kKeptBytes ? held : kKeptBytes);
       line.length = held + dropped;
       line.number = ++number_;
-      pos_ = at + 1;
-      if (buffer_[at] == kCr) {
-        if (pos_ < size_) {
-          if (buffer_[pos_] == kLf) ++pos_;
-        } else {
-          after_cr_ = true;
-        }
-      }
+      PassLineEnd(at);
       return true;
     }
     // The line goes on past the bytes held: only its kept bytes are carried.

@@ -58,6 +58,9 @@ inline bool SameDay(const Date& a, const Date& b) {
   return static_cast<unsigned>(four.year) % 100 == static_cast<unsigned>(two.year);
 }
 
+/// The index of the first 13 or 10 in bytes[at, size), or size.
+size_t FindCrOrLf(const unsigned char* bytes, size_t at, size_t size);
+
 /// Which bytes end a line.
 enum class LineEnds {
   /// 13 with an optional 10 after it. A bare 10 ends a line too in a file whose first line end
@@ -82,7 +85,22 @@ class LineReader {
 
   /// The next line, a last one without a line end included; false at the end of the data. The
   /// bytes of `line` stay valid up to the next call.
-  bool Next(Line& line);
+  bool Next(Line& line) {
+    // Most lines lie whole in the bytes held.
+    if (!after_cr_ && pos_ < size_) {
+      bool quotes_odd = false;
+      size_t stop = FindLineEnd(pos_, quotes_odd);
+      if (stop < size_ && stop - pos_ <= kKeptBytes) {
+        line.kept = std::string_view(reinterpret_cast<const char*>(buffer_.get() + pos_),
+                                     stop - pos_);
+        line.length = stop - pos_;
+        line.number = ++number_;
+        PassLineEnd(stop);
+        return true;
+      }
+    }
+    return NextAcrossReads(line);
+  }
 
  private:
   // Moves the bytes from `from` on to the front of the buffer and reads more behind them;
@@ -92,7 +110,27 @@ class LineReader {
   // none of the bytes held does; `quotes_odd` tells of the quotes in the line before `at`, and
   // after it of those before the index given. Decides the export's rule at its first 13 or 10.
   // A bare 10 ends an export line where every quoted field is closed: its 13 was lost.
-  size_t FindLineEnd(size_t at, bool& quotes_odd);
+  size_t FindLineEnd(size_t at, bool& quotes_odd) {
+    // QIF lines are short and end at either byte.
+    if (lf_ends_) return FindCrOrLf(buffer_.get(), at, size_);
+    return FindExportLineEnd(at, quotes_odd);
+  }
+  // FindLineEnd() for the export, until its rule is decided and after, when a bare 10 is no
+  // line end of itself.
+  size_t FindExportLineEnd(size_t at, bool& quotes_odd);
+  // Moves past the line end at `stop`, and past the 10 after a 13.
+  void PassLineEnd(size_t stop) {
+    pos_ = stop + 1;
+    if (buffer_[stop] == 13) {
+      if (pos_ < size_) {
+        if (buffer_[pos_] == 10) ++pos_;
+      } else {
+        after_cr_ = true;
+      }
+    }
+  }
+  // Next() for a line that reaches past the bytes held, or is longer than the bytes kept.
+  bool NextAcrossReads(Line& line);
 
   ByteSource* source_;
   LineEnds ends_;
@@ -100,8 +138,8 @@ class LineReader {
   size_t pos_ = 0;   ///< the next byte not yet read into a line
   size_t size_ = 0;  ///< the bytes held
   bool exhausted_ = false;
-  bool decided_ = false;   ///< the export's first 13 or 10 has been met
-  bool lf_ends_ = false;   ///< every bare 10 ends a line
+  bool decided_ = false;  ///< the export's first 13 or 10 has been met
+  bool lf_ends_ = false;  ///< every bare 10 ends a line (once decided)
   bool after_cr_ = false;  ///< the last line ended with a 13 at the end of the bytes held
   int64_t number_ = 0;
 };
