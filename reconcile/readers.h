@@ -91,8 +91,8 @@ class LineReader {
       bool quotes_odd = false;
       size_t stop = FindLineEnd(pos_, quotes_odd);
       if (stop < size_ && stop - pos_ <= kKeptBytes) {
-        line.kept = std::string_view(reinterpret_cast<const char*>(buffer_.get() + pos_),
-                                     stop - pos_);
+        line.kept =
+            std::string_view(reinterpret_cast<const char*>(buffer_.get() + pos_), stop - pos_);
         line.length = stop - pos_;
         line.number = ++number_;
         PassLineEnd(stop);
@@ -138,8 +138,8 @@ class LineReader {
   size_t pos_ = 0;   ///< the next byte not yet read into a line
   size_t size_ = 0;  ///< the bytes held
   bool exhausted_ = false;
-  bool decided_ = false;  ///< the export's first 13 or 10 has been met
-  bool lf_ends_ = false;  ///< every bare 10 ends a line (once decided)
+  bool decided_ = false;   ///< the export's first 13 or 10 has been met
+  bool lf_ends_ = false;   ///< every bare 10 ends a line (once decided)
   bool after_cr_ = false;  ///< the last line ended with a 13 at the end of the bytes held
   int64_t number_ = 0;
 };
