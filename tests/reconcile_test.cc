@@ -293,30 +293,72 @@ TEST(Reconcile, ImportReadyHeader) {
               "PAcme Payroll"});
   const ReconcileOptions import_ready{.import_ready = true};
 
+  ReconcileOptions bank = import_ready;
+  bank.account_type = "Bank";
+  ReconcileOptions cash = bank;
+  cash.account_type = "Cash";
+  ReconcileOptions checking = bank;
+  checking.account_name = "Checking";
+  ReconcileOptions savings = bank;
+  savings.account_name = "Savings";
+  const char* differs =
+      "QIF file | its header lines are not those of the account type and name given";
   struct Case {
     const char* name;
     std::string qif;
     const char* console;
     std::vector<std::string> entries;
+    ReconcileOptions opts;
   };
   const std::vector<Case> cases = {
       {"type line only",
        Lines({"!Type:Bank"}) + records,
        "Reconciled: 2 of 2 transactions, total +74.50\n",
-       {}},
+       {},
+       import_ready},
       {"account block and type line",
        Lines({"!Account", "NChecking", "TBank", "^", "!Type:Bank"}) + records,
        "Reconciled: 2 of 2 transactions, total +74.50\n",
-       {}},
+       {},
+       import_ready},
       {"no type line: the records are still counted",
        records,
        "Check: 0 of 2 records need a look (listed in errfile.txt)\n"
        "Export: 2 transactions, total +74.50   QIF file: 2 records, total +74.50\n",
-       {"QIF file | no !Type: line at its start"}},
+       {"QIF file | no !Type: line at its start"},
+       import_ready},
+      {"the type line of the account type given",
+       Lines({"!Type:Bank"}) + records,
+       "Reconciled: 2 of 2 transactions, total +74.50\n",
+       {},
+       bank},
+      {"another account type than given",
+       Lines({"!Type:Bank"}) + records,
+       "Check: 0 of 2 records need a look (listed in errfile.txt)\n"
+       "Export: 2 transactions, total +74.50   QIF file: 2 records, total +74.50\n",
+       {differs},
+       cash},
+      {"the account block of the account given",
+       Lines({"!Account", "NChecking", "TBank", "^", "!Type:Bank"}) + records,
+       "Reconciled: 2 of 2 transactions, total +74.50\n",
+       {},
+       checking},
+      {"another account than given",
+       Lines({"!Account", "NChecking", "TBank", "^", "!Type:Bank"}) + records,
+       "Check: 0 of 2 records need a look (listed in errfile.txt)\n"
+       "Export: 2 transactions, total +74.50   QIF file: 2 records, total +74.50\n",
+       {differs},
+       savings},
+      {"no account block where an account was given",
+       Lines({"!Type:Bank"}) + records,
+       "Check: 0 of 2 records need a look (listed in errfile.txt)\n"
+       "Export: 2 transactions, total +74.50   QIF file: 2 records, total +74.50\n",
+       {differs},
+       checking},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ReconcileResult result = ReconcileBoth(exported, c.qif, import_ready);
+    ReconcileResult result = ReconcileBoth(exported, c.qif, c.opts);
     EXPECT_TRUE(SameBytes(c.console, Console(result)));
     EXPECT_TRUE(SameBytes(c.entries.empty() ? "" : Section(c.entries), ErrfileSection(result)));
   }
