@@ -99,15 +99,12 @@ bool FieldCents(std::string_view s, const Field& field, int64_t& cents) {
 // compares to tell a split line from a transaction that comes again.
 Text ConvertedFieldText(std::string_view s, size_t at) {
   if (s.size() > kConvertedLength) s = s.substr(0, kConvertedLength);
-  Text text;
-  if (at >= s.size()) return text;
-  text.Append(static_cast<unsigned char>(s[at]));
-  for (size_t k = at + 1; k < s.size(); ++k) {
-    if (s[k] != ',') text.Append(static_cast<unsigned char>(s[k]));
-    if (s[k] == ' ' || s[k] == ',') break;
-  }
-  if (text.view() == ",\"\"") text.Clear();
-  return text;
+  if (at >= s.size()) return Text();
+  size_t end = at + 1;
+  while (end < s.size() && s[end] != ' ' && s[end] != ',') ++end;
+  if (end < s.size() && s[end] == ' ') ++end;
+  std::string_view text = s.substr(at, end - at);
+  return text == ",\"\"" ? Text() : Text(text);
 }
 
 // The amount as the T line gives it: the first column as it stands; when it is empty, the
