@@ -167,5 +167,66 @@ TEST(ReconcileEndToEnd, DialogueReconcilesOnlyWhenAsked) {
   EXPECT_TRUE(SameBytes(plain.Read("out.qif"), asked.Read("out.qif")));
 }
 
+TEST(ReconcileEndToEnd, ExportsWhoseTransactionsTheConverterKeeps) {
+  GTEST_SKIP() << "passes once the converter keeps a transaction that comes again, ends a line "
+                  "at a lost CR, writes a negative payment as a deposit and writes split memos "
+                  "as E lines";
+  // Converted without questions, each reconciles to the count and total worked out from the
+  // export by hand, with status 0.
+  const std::string coffee = R"("3/1/2001","",3.50,"","Cafe",-3.50,"Dining")";
+  const std::string gas = R"("3/2/2001","",20.00,"","Gas",-20.00,"Auto")";
+  const std::string bonus = R"("3/3/2001",100.00,"","","Pay",60.00,"Salary")";
+  const std::string bonus_split = R"("3/3/2001",100.00,"","","Pay",40.00,"Bonus")";
+  struct Case {
+    const char* name;
+    std::string input;
+    std::vector<std::string> options;
+    const char* reconciled;
+  };
+  const std::vector<Case> cases = {
+      {"two equal transactions",
+       Lines({"title", coffee, coffee}),
+       {"--layout=line"},
+       "Reconciled: 2 of 2 transactions, total -7.00"},
+      {"three equal transactions",
+       Lines({"title", coffee, coffee, coffee}),
+       {"--layout=line"},
+       "Reconciled: 3 of 3 transactions, total -10.50"},
+      {"one lost CR in the middle",
+       "title\r\n" + coffee + "\n" + gas + "\r\n" + bonus + "\r\n",
+       {"--layout=line"},
+       "Reconciled: 3 of 3 transactions, total +76.50"},
+      {"a CR LF title line over LF lines",
+       "title\r\n" + coffee + "\n" + gas + "\n",
+       {"--layout=line"},
+       "Reconciled: 2 of 2 transactions, total -23.50"},
+      {"a CR LF title line over LF lines, stream layout",
+       "title\r\n\"3/1/2001\", \"\", 3.50 ,\"\", \"Cafe\",\n            3.50, \"Dining\", "
+       "\"E\"\n     \"latte\"\n\n\"3/2/2001\", \"\", 20.00 ,\"\", \"Gas\",\n            "
+       "20.00, \"Auto\", \"E\"\n     \n",
+       {"--layout=stream"},
+       "Reconciled: 2 of 2 transactions, total -23.50"},
+      {"a negative payment",
+       Lines({"title", R"("3/1/2001","",-19.99,"","Refund",19.99,"Gifts")"}),
+       {"--layout=line", "--import-ready"},
+       "Reconciled: 1 of 1 transactions, total +19.99"},
+      {"split memos in the import-ready form",
+       Lines({"title", bonus, R"("","","","","","","","","monthly")", bonus_split,
+              R"("","","","","","","","","one-off")"}),
+       {"--layout=line", "--import-ready"},
+       "Reconciled: 1 of 1 transactions, total +100.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.Write("in.txt", c.input);
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"in.txt", "out.qif"});
+    BinaryRun run = RunBinary(dir.path(), args, "");
+    EXPECT_EQ(run.status, 0) << run.stdout_ << Escape(dir.Read("errfile.txt"));
+    EXPECT_NE(run.stdout_.find(std::string(c.reconciled) + "\n"), std::string::npos) << run.stdout_;
+  }
+}
+
 }  // namespace
 }  // namespace ledgrix::testing
