@@ -170,6 +170,16 @@ TEST(Reconcile, ExportsTheConversionGetsWrong) {
        "Export: 1 transactions, total +100.00   QIF file: 1 records, total +100.00\n",
        {"QIF record 1 | D1/ 5/94 | PPay | split amounts add up to +90.00, not +100.00; "
         "export line 2: category amounts add up to +90.00, not the amount"}},
+      // The whole amount and then a part of 0.00: one split whose parts add up in the export.
+      // The second line writes another L line while the transaction is not yet a split, then
+      // S and $0.00: the record holds two L lines, and its $ lines add up to 0.00.
+      {"a split whose first part is the whole amount, then a part of 0.00",
+       Lines({"first", R"("3/1/2001","",3.50,"","Cafe",-3.50,"Dining")",
+              R"("3/1/2001","",3.50,"","Cafe",0.00,"Tips")"}),
+       {},
+       "Check: 1 of 1 records need a look (listed in errfile.txt)\n"
+       "Export: 1 transactions, total -3.50   QIF file: 1 records, total -3.50\n",
+       {"QIF record 1 | D3/ 1/01 | PCafe | split amounts add up to 0.00, not -3.50; 2 L lines"}},
       // The conversion stops at the byte 26; the reconciliation reads on and counts line 4.
       {"a byte 26 in the middle",
        Lines({"first", R"("1/5/1994","",12.00,"","A",-12.00,"Food")",
