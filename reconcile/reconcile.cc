@@ -147,7 +147,7 @@ class Collector {
 
 /// The first stretch where the windows' fronts differ, as the shortest edit script of the two
 /// windows gives it: how many transactions and how many records at their fronts have no
-/// partner. The script's values are kept for every step d (diagonals -d to d), about 33 kB,
+/// partner. The script's values are kept for every step d (diagonals -d to d), about 50 kB,
 /// held once per reconciliation.
 class EditScript {
  public:
@@ -290,7 +290,7 @@ ReconcileResult Reconcile(ByteSource* export_bytes, ByteSource* qif_bytes,
   reconcile::QifReader qif(qif_bytes, opts);
   if (export_bytes) {
     reconcile::ExportReader exported(export_bytes, opts.layout);
-    // The two windows and the edit script hold about 140 kilobytes: on the heap, once per
+    // The two windows and the edit script hold about 200 kilobytes: on the heap, once per
     // reconciliation.
     auto transactions = std::make_unique<reconcile::Transactions>(&exported);
     auto records = std::make_unique<reconcile::Records>(&qif);
