@@ -18,13 +18,15 @@
 //   line may hold 256;
 // - in both layouts the number of ^ lines is the console's transaction total;
 // - line mode: the output is a sequence of whole records, each D, T, an optional N, C*, L,
-//   further L, S and $ lines, then P, the A lines, the M lines and ^; the number of records
-//   is the console's transaction total;
+//   further L, S and $ lines (an E line only right after an S line), then P, the A lines, the
+//   M lines and ^; the number of records is the console's transaction total. The same holds
+//   for the import-ready form of the same export, after its !Type: line, where split memos
+//   come as E lines;
 // - stream mode: a non-empty output ends with the line ^;
-// - the reconciliation of the output against the export, and of the import-ready form's output
-//   converted once more, never says Reconciled while the number of ^ lines or the total of the
-//   T amounts, both counted here, differs from the export's count and total that it gives, nor
-//   while a T line holds no amount.
+// - the reconciliation of the output against the export, and of the import-ready form's output,
+//   never says Reconciled while the number of ^ lines or the total of the T amounts, both
+//   counted here, differs from the export's count and total that it gives, nor while a T line
+//   holds no amount.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -55,7 +57,7 @@ Written Convert(std::string_view input, unsigned char options, size_t buffer_siz
   answers.bypass_splits = options & 4;
   ledgrix::RunOptions run_options;
   run_options.import_ready = import_ready;
-  if (import_ready) run_options.account_type = "Bank";
+  run_options.account_type = "Bank";
   ledgrix::SetUpConversion(run, answers, run_options, nullptr);
   ledgrix::ConvertExport(run);
   run.out.Close();
@@ -111,7 +113,9 @@ bool Starts(std::string_view line, std::string_view code) {
 int64_t CheckLineModeRecords(const std::vector<std::string_view>& lines) {
   int64_t records = 0;
   Stage stage = Stage::kOutside;
+  bool after_split_category = false;  // the line before was an S line
   for (std::string_view line : lines) {
+    bool split_category = false;
     if (line.size() > 255 && !Starts(line, "T")) Violation("line longer than 255 bytes", line);
     switch (stage) {
       case Stage::kOutside:
@@ -140,6 +144,11 @@ int64_t CheckLineModeRecords(const std::vector<std::string_view>& lines) {
         stage = Stage::kCategories;
         break;
       case Stage::kCategories:
+        if (Starts(line, "E")) {
+          if (!after_split_category) Violation("an E line not right after an S line", line);
+          break;
+        }
+        split_category = Starts(line, "S");
         if (Starts(line, "L") || Starts(line, "S") || Starts(line, "$")) break;
         if (!Starts(line, "P")) Violation("category lines not followed by the P line", line);
         stage = Stage::kPayee;
@@ -159,6 +168,7 @@ int64_t CheckLineModeRecords(const std::vector<std::string_view>& lines) {
         }
         break;
     }
+    after_split_category = split_category;
   }
   if (stage != Stage::kOutside) Violation("output ends inside a record", "");
   return records;
@@ -333,6 +343,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Violation("stream-mode output does not end with the line ^", lines.back());
   }
 
+  Written ready = Convert(input, options, 1 << 16, /*import_ready=*/true);
+  if (line_mode) {
+    std::string_view ready_rest;
+    std::vector<std::string_view> ready_lines = SplitLines(ready.out, ready_rest);
+    if (!ready_rest.empty()) Violation("import-ready output does not end with 13 10", ready_rest);
+    if (ready_lines.empty() || ready_lines[0] != "!Type:Bank") {
+      Violation("import-ready output does not begin with !Type:Bank", ready.out);
+    }
+    ready_lines.erase(ready_lines.begin());
+    for (std::string_view line : ready_lines) {
+      if (line.find_first_of("\r\n") != std::string_view::npos) {
+        Violation("an import-ready line holds a 13 or a 10 of its own", line);
+      }
+    }
+    if (CheckLineModeRecords(ready_lines) != TransactionTotal(ready.console)) {
+      Violation("import-ready record count differs from the transaction total", ready.console);
+    }
+  }
+
   if (options & 8) {
     size_t small_buffer = 1 + ((options >> 4) & 7);
     Written again = Convert(input, options, small_buffer);
@@ -343,7 +372,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if ((options & 128) && AllLineEndsAreCrLf(input)) CheckLfOnlyCopy(input, options, written);
 
   CheckReconciliation(input, options, written.out, false);
-  Written import_ready = Convert(input, options, 1 << 16, true);
-  CheckReconciliation(input, options, import_ready.out, true);
+  CheckReconciliation(input, options, ready.out, true);
   return 0;
 }

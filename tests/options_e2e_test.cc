@@ -872,7 +872,8 @@ TEST(OptionsLayoutGuess, ChoosesOrRefusesOnTheFirstTwoHundredLines) {
       {"the 200th line tells", title + Repeat(neither, 199) + line_txn, "line", line_qif},
       {"empty lines are not counted", title + Repeat(neither + "\r\n\r\n", 199) + "\r\n" + line_txn,
        "line", line_qif},
-      {"an address line alone", title + "\"\",\"\",\"\",\"\",\"12 Main St\"\r\n", "line", ""},
+      // The address line belongs to no transaction: errfile.txt says it was not converted.
+      {"an address line alone", title + "\"\",\"\",\"\",\"\",\"12 Main St\"\r\n", "line", "", true},
       {"a line of five spaces alone: each of its bytes an unexpected record", title + "     X\r\n",
        "stream", "", true},
       {"the 201st line is not looked at", title + Repeat(neither, 200) + line_txn, nullptr, ""},

@@ -11,6 +11,12 @@
 #   run_readers.sh gnucash-transactions FILE.qif EXPECTED [ACCOUNT]
 #                                                  GnuCash's transaction lines alone (its txn
 #                                                  lines) against a listing, as sorted lines
+#   run_readers.sh gnucash-split-memos FILE.qif EXPECTED
+#                                                  GnuCash's splits with their own memos
+#                                                  (gnucash_import.scm --split-memos), sorted
+#   run_readers.sh skrooge FILE.qif EXPECTED       Skrooge's import (skroogeconvert to CSV): per
+#                                                  split its date, payee, memo, amount, category
+#                                                  and transaction number, in order
 #
 # Status 0 when they agree; 1 when they differ (a diff on the standard output, expected first)
 # or the reader refuses the file; 77 when the reader is not installed, except under CI=true,
@@ -19,7 +25,7 @@ set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
 usage() {
-  sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -33,6 +39,7 @@ missing() {
 }
 
 need_finance_qif() { perl -MFinance::QIF -e 1 2>/dev/null || missing "Finance::QIF (libfinance-qif-perl)"; }
+need_skrooge() { command -v skroogeconvert >/dev/null || missing "skroogeconvert (skrooge)"; }
 need_gnucash() {
   command -v guile-3.0 >/dev/null || missing "guile-3.0"
   dpkg -s gnucash >/dev/null 2>&1 || missing "gnucash"
@@ -42,7 +49,11 @@ need_gnucash() {
 # same day everywhere) and a scratch folder as its home and working folder, for the settings and
 # the transaction log it writes.
 gnucash_listing() {
-  local qif_path libraries scratch status
+  local qif_path libraries scratch status flags=()
+  if [ "$1" = --split-memos ]; then
+    flags=(--split-memos)
+    shift
+  fi
   qif_path="$(realpath "$1")"
   shift
   libraries="$(dpkg -L gnucash | grep '\.so' | xargs -n1 dirname | sort -u | paste -sd:)"
@@ -50,7 +61,30 @@ gnucash_listing() {
   mkdir -p "$scratch"
   (cd "$scratch" && HOME="$scratch" LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC \
     LD_LIBRARY_PATH="$libraries${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
-    guile-3.0 --no-auto-compile "$here/gnucash_import.scm" "$qif_path" "$@")
+    guile-3.0 --no-auto-compile "$here/gnucash_import.scm" "${flags[@]}" "$qif_path" "$@")
+  status=$?
+  rm -rf "$scratch"
+  return $status
+}
+
+# Skrooge's import, with no display (the offscreen platform) and a scratch home for the settings
+# it writes: each row of its CSV (one per split) as date, payee, comment (the split's memo),
+# amount, category and the number of its transaction, separated by tabs.
+skrooge_listing() {
+  local qif_path scratch status
+  qif_path="$(realpath "$1")"
+  scratch="$work/skrooge-home"
+  mkdir -p "$scratch"
+  (cd "$scratch" && HOME="$scratch" QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC \
+    skroogeconvert --in "$qif_path" --out "$scratch/import.csv" > "$scratch/convert.log" 2>&1)
+  status=$?
+  if [ $status -ne 0 ] || [ ! -f "$scratch/import.csv" ]; then
+    echo "run_readers.sh: skroogeconvert refused $qif_path:" >&2
+    cat "$scratch/convert.log" >&2
+    return 1
+  fi
+  perl -ne 'next if $. == 1; s/\r?\n$//; s/^"|"$//g; my @f = split /";"/, $_, -1;
+            print join("\t", @f[0, 5, 6, 9, 11, 16]), "\n"' "$scratch/import.csv"
   status=$?
   rm -rf "$scratch"
   return $status
@@ -104,6 +138,18 @@ case "$reader" in
     gnucash_listing "$qif" ${4:+"$4"} > "$work/listing" || exit 1
     grep '^txn' "$work/listing" > "$work/transactions"
     compare "$3" "$work/transactions" sorted "GnuCash's transactions in $qif" || exit 1
+    ;;
+  gnucash-split-memos)
+    [ $# -eq 3 ] || usage
+    need_gnucash
+    gnucash_listing --split-memos "$qif" > "$work/listing" || exit 1
+    compare "$3" "$work/listing" sorted "GnuCash's splits in $qif" || exit 1
+    ;;
+  skrooge)
+    [ $# -eq 3 ] || usage
+    need_skrooge
+    skrooge_listing "$qif" > "$work/listing" || exit 1
+    compare "$3" "$work/listing" ordered "Skrooge's import of $qif" || exit 1
     ;;
   *) usage ;;
 esac
