@@ -168,15 +168,13 @@ TEST(ReconcileEndToEnd, DialogueReconcilesOnlyWhenAsked) {
 }
 
 TEST(ReconcileEndToEnd, ExportsWhoseTransactionsTheConverterKeeps) {
-  GTEST_SKIP() << "passes once the converter keeps a transaction that comes again, ends a line "
-                  "at a lost CR, writes a negative payment as a deposit and writes split memos "
-                  "as E lines";
   // Converted without questions, each reconciles to the count and total worked out from the
   // export by hand, with status 0.
   const std::string coffee = R"("3/1/2001","",3.50,"","Cafe",-3.50,"Dining")";
   const std::string gas = R"("3/2/2001","",20.00,"","Gas",-20.00,"Auto")";
   const std::string bonus = R"("3/3/2001",100.00,"","","Pay",60.00,"Salary")";
   const std::string bonus_split = R"("3/3/2001",100.00,"","","Pay",40.00,"Bonus")";
+  const std::string pay = R"("3/3/2001",100.00,"","","Pay",100.00,"Salary")";
   struct Case {
     const char* name;
     std::string input;
@@ -193,7 +191,7 @@ TEST(ReconcileEndToEnd, ExportsWhoseTransactionsTheConverterKeeps) {
        {"--layout=line"},
        "Reconciled: 3 of 3 transactions, total -10.50"},
       {"one lost CR in the middle",
-       "title\r\n" + coffee + "\n" + gas + "\r\n" + bonus + "\r\n",
+       "title\r\n" + coffee + "\n" + gas + "\r\n" + pay + "\r\n",
        {"--layout=line"},
        "Reconciled: 3 of 3 transactions, total +76.50"},
       {"a CR LF title line over LF lines",
