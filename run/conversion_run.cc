@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/terminal.h"
 #include "reconcile/reconcile.h"
+#include "run/check_run.h"
 #include "run/conversion.h"
 #include "run/options.h"
 #include "run/screen_text.h"
@@ -237,7 +238,9 @@ const char* LayoutName(bool line_mode) { return line_mode ? "line" : "stream"; }
 
 // Reads the QIF file and the export once more with the reconciliation's own readers; its
 // section goes to the end of errfile.txt, its console lines into `lines`. Gives the status.
-int ReconcileRun(Conversion& run, const RunPlan& plan, std::vector<std::string>& lines) {
+// What it expects comes from the command line and the answers, not from the conversion.
+int ReconcileRun(Conversion& run, const RunPlan& plan, const Answers& answers,
+                 const CharsetTable* charset, std::vector<std::string>& lines) {
   std::unique_ptr<ByteSource> qif = ReopenRegularFile(plan.output, Channel::kOutFile);
   if (!qif) {
     lines.push_back("Not reconciled: the QIF file " + ShownName(plan.output) +
@@ -245,13 +248,13 @@ int ReconcileRun(Conversion& run, const RunPlan& plan, std::vector<std::string>&
     return kExitNormal;
   }
   std::unique_ptr<ByteSource> input = ReopenRegularFile(plan.input, Channel::kInFile);
-  ReconcileOptions options;
-  options.splits_bypassed = run.state.BypassSplits;
-  options.import_ready = run.state.ImportReady;
+  ReconcileOptions options = CheckOptions(
+      plan.options, answers.line_mode ? ExportLayout::kLine : ExportLayout::kStream, charset);
+  options.splits_bypassed = answers.bypass_splits;
   ReconcileResult result = Reconcile(input.get(), qif.get(), options);
   qif->Close();
   if (input) input->Close();
-  run.log.PutRaw(ErrfileSection(result));
+  run.log.PutRaw(ErrfileSection(result, charset));
   for (const std::string& line : ConsoleLines(result)) lines.push_back(line);
   return ReconcileExitStatus(result);
 }
@@ -302,6 +305,7 @@ int ConversionRun(int argc, char** argv) {
     case ArgumentForm::kOptions:
       break;
   }
+  if (args.options.check) return CheckRun(args.input, args.output, args.options);
   RunPlan plan;
   plan.input = args.input;
   plan.output = args.output;
@@ -367,7 +371,11 @@ int ConversionRun(int argc, char** argv) {
     bool reconcile = !plan.asks || plan.options.reconcile;
     std::vector<std::string> reconciled;
     status = kExitNormal;
-    if (reconcile) status = ReconcileRun(run, plan, reconciled);
+    if (reconcile) {
+      status = ReconcileRun(run, plan, answers,
+                            charset.status == CharsetStatus::kReady ? &charset.table : nullptr,
+                            reconciled);
+    }
     run.log.Close();
     if (!plan.asks) {
       WriteSummary(run, plan, totals);

@@ -26,6 +26,8 @@ enum OptionId : int {
   kCharsetOption,
   kFullCategoriesOption,
   kReconcileOption,
+  kCheckOption,
+  kOptionsEnd,
 };
 
 // Options with a value take it as optional_argument: getopt_long then accepts it only after
@@ -44,14 +46,20 @@ const option kLongOptions[] = {
     {"charset", optional_argument, nullptr, kCharsetOption},
     {"full-categories", no_argument, nullptr, kFullCategoriesOption},
     {"reconcile", no_argument, nullptr, kReconcileOption},
+    {"check", no_argument, nullptr, kCheckOption},
     {nullptr, 0, nullptr, 0},
 };
+
+// The options that --check refuses: it reads the two files and writes nothing, so an option
+// about writing or replacing them, or another check, has no place beside it.
+constexpr OptionId kRefusedWithCheck[] = {kOverwriteOption, kNoOverwriteOption, kReconcileOption};
 
 // The account types of a !Type: line, as they are written.
 constexpr const char* kAccountTypes[] = {"Bank", "Cash", "CCard", "Oth A", "Oth L"};
 
 constexpr const char* kHelp[] = {
     "Usage: ledgrix [OPTION]... INPUT OUTPUT",
+    "       ledgrix --check [OPTION]... INPUT OUTPUT",
     "Converts the MYM text export INPUT into the QIF file OUTPUT; errfile.txt lists",
     "what could not be converted cleanly. Without options it asks its questions.",
     "A value follows \"=\" (--layout=auto); a first name that begins with - needs --.",
@@ -69,12 +77,16 @@ constexpr const char* kHelp[] = {
     "      --charset=NAME         the export's code page, such as CP850 or CP1252",
     "      --full-categories      category names whole, their colons kept",
     "      --reconcile            check the QIF file against the export",
+    "      --check                only check the QIF file OUTPUT against INPUT; the",
+    "                             form options say how OUTPUT was written",
     "",
     "Exit status:",
-    "  0    converted; or, with questions, stopped by a check or a no",
-    "  1    refused by a check in a run with --layout (no file created or emptied)",
+    "  0    converted; or, with questions, stopped by a check or a no; with --check,",
+    "       the QIF file holds the export",
+    "  1    refused by a check in a run with --layout (no file created or emptied);",
+    "       with --check, a file that does not exist or cannot be opened",
     "  64   a usage error",
-    "  65   the reconciliation found records that need a look",
+    "  65   the reconciliation (or --check) found records that need a look",
     "  2, 3, 4, 5, 100, 101, 203  a file-system failure: \"Runtime error NNN at ...\"",
     "  255  Ctrl-C, or the keys ran out before every question was answered",
     "",
@@ -194,11 +206,13 @@ ParsedArguments ParseArguments(int argc, char** argv, CharsetCheck charset_check
   opterr = 0;
   RunOptions options;
   int options_seen = 0;
+  bool seen[kOptionsEnd] = {};
   for (;;) {
     int element = optind == 0 ? 1 : optind;
     int id = getopt_long(argc, argv, "+h", kLongOptions, nullptr);
     if (id == -1) break;
     ++options_seen;
+    if (id >= 0 && id < kOptionsEnd) seen[id] = true;
     std::string refused;
     switch (id) {
       case kHelpOption: {
@@ -232,6 +246,9 @@ ParsedArguments ParseArguments(int argc, char** argv, CharsetCheck charset_check
       case kReconcileOption:
         options.reconcile = true;
         break;
+      case kCheckOption:
+        options.check = true;
+        break;
       case '?':
         return UsageError(RejectedOption(argv[element]));
       default:
@@ -253,6 +270,13 @@ ParsedArguments ParseArguments(int argc, char** argv, CharsetCheck charset_check
   }
   if (!options.account_name.empty() && !options.import_ready) {
     return UsageError("Option --account needs --import-ready");
+  }
+  if (options.check) {
+    for (OptionId id : kRefusedWithCheck) {
+      if (seen[id])
+        return UsageError(std::string("Option --") + FullName(id) +
+                          " cannot be given with --check");
+    }
   }
   if (names == 0) return UsageError("Missing the input and output file names");
   if (names == 1) return UsageError("Missing the output file name");

@@ -38,6 +38,7 @@ struct RunOptions {
   std::string charset = {};                  ///< --charset: as given; empty without the option
   bool full_categories = false;              ///< --full-categories
   bool reconcile = false;                    ///< --reconcile
+  bool check = false;  ///< --check: reconcile an existing QIF file, convert nothing
 
   bool operator==(const RunOptions&) const = default;
 };
