@@ -41,7 +41,8 @@ void HoldLine(Conversion& run, HeldLines& held, const char* code, int start) {
       LogLine(run.error_log(),
               JoinText(Text("More than 10000 address and memo lines in one transaction, the "
                             "rest left out: "),
-                       s.TxnKey));
+                       s.TxnKey),
+              LogKind::kHeldLinesCut);
     }
     s.HeldLinesFull = true;
     return;

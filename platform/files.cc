@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/terminal.h"
 
@@ -56,7 +57,7 @@ class FileHandle {
     if (fd_ >= 0 && owned_) ::close(fd_);
   }
   [[noreturn]] void Fail(Operation op, int err) const {
-    throw RunFailure{FailureCodeFor(err, op, name_), channel_, op};
+    throw RunFailure{FailureCodeFor(err, op, name_), channel_, op, err, name_};
   }
   void CloseHandle() {
     int fd = fd_;
@@ -154,6 +155,35 @@ int FailureCodeFor(int error_number, Operation operation, const std::string& nam
   }
 }
 
+std::string DescribeFailure(const RunFailure& failure) {
+  if (failure.operation == Operation::kAllocate) return "out of memory";
+  const char* verb = "cannot open";
+  switch (failure.operation) {
+    case Operation::kOpen:
+      // The output and the log are created (or emptied) when they are opened.
+      if (failure.channel == Channel::kOutFile || failure.channel == Channel::kErrLog)
+        verb = "cannot create";
+      break;
+    case Operation::kRead:
+      verb = "cannot read";
+      break;
+    case Operation::kWrite:
+      verb = "cannot write";
+      break;
+    case Operation::kClose:
+      verb = "cannot close";
+      break;
+    case Operation::kAllocate:
+      break;
+  }
+  std::string file = failure.channel == Channel::kConsole    ? "standard output"
+                     : failure.channel == Channel::kKeyboard ? "standard input"
+                                                             : "\"" + failure.name + "\"";
+  std::string text = std::string(verb) + " " + file;
+  if (failure.error_number != 0) text += std::string(": ") + std::strerror(failure.error_number);
+  return text;
+}
+
 bool CanOpenForReading(const std::string& name) {
   if (name.empty()) return false;
   int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
@@ -230,9 +260,11 @@ bool IsUnsafeLogFile(const std::string& name) {
   return !S_ISREG(st.st_mode) || st.st_nlink > 1;
 }
 
-bool LockCurrentFolder() {
+std::string FolderOf(const std::string& name) { return DirectoryOf(name); }
+
+bool LockFolder(const std::string& folder) {
   // The descriptor stays open on purpose: the lock lasts until the process ends.
-  int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return true;
   while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) {
@@ -254,8 +286,11 @@ int OpenDescriptor(const std::string& name, int flags, Channel channel) {
     ActOnInterrupt();
     fd = ::open(name.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0)
-    throw RunFailure{FailureCodeFor(errno, Operation::kOpen, name), channel, Operation::kOpen};
+  if (fd < 0) {
+    int err = errno;
+    throw RunFailure{FailureCodeFor(err, Operation::kOpen, name), channel, Operation::kOpen, err,
+                     name};
+  }
   return fd;
 }
 
@@ -274,8 +309,11 @@ struct Descriptor {
 
 // Empties a regular file; a device or a FIFO has nothing to empty.
 void Empty(int fd, const struct stat& st, Channel channel, const std::string& name) {
-  if (S_ISREG(st.st_mode) && st.st_size > 0 && ftruncate(fd, 0) != 0)
-    throw RunFailure{FailureCodeFor(errno, Operation::kOpen, name), channel, Operation::kOpen};
+  if (S_ISREG(st.st_mode) && st.st_size > 0 && ftruncate(fd, 0) != 0) {
+    int err = errno;
+    throw RunFailure{FailureCodeFor(err, Operation::kOpen, name), channel, Operation::kOpen, err,
+                     name};
+  }
 }
 
 FileId IdOf(const struct stat& st) {
@@ -289,7 +327,7 @@ InputFile OpenInputFile(const std::string& name) {
   struct stat st;
   in.fd = OpenDescriptor(name, O_RDONLY | O_NOCTTY | O_CLOEXEC, Channel::kInFile);
   if (fstat(in.fd, &st) != 0 || S_ISDIR(st.st_mode))
-    throw RunFailure{kAccessDenied, Channel::kInFile, Operation::kOpen};
+    throw RunFailure{kAccessDenied, Channel::kInFile, Operation::kOpen, EISDIR, name};
   InputFile file;
   file.id = IdOf(st);
   file.source = std::make_unique<FileSource>(in.Release(), Channel::kInFile, name);
@@ -316,13 +354,15 @@ OutputFiles CreateOutputFiles(const FileId& input, const std::string& output,
   struct stat out_st, log_st;
   out.fd = OpenDescriptor(output, O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, Channel::kOutFile);
   if (fstat(out.fd, &out_st) != 0)
-    throw RunFailure{kAccessDenied, Channel::kOutFile, Operation::kOpen};
+    throw RunFailure{kAccessDenied, Channel::kOutFile, Operation::kOpen, errno, output};
   // Never through a link, never waiting on a FIFO, never emptied before it is checked.
   log.fd =
       OpenDescriptor(error_log, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
                      Channel::kErrLog);
+  // A log that is no regular file of one name has no system error of its own: EPERM says
+  // that the program does not write there.
   if (fstat(log.fd, &log_st) != 0 || !S_ISREG(log_st.st_mode) || log_st.st_nlink != 1)
-    throw RunFailure{kAccessDenied, Channel::kErrLog, Operation::kOpen};
+    throw RunFailure{kAccessDenied, Channel::kErrLog, Operation::kOpen, EPERM, error_log};
   if (IdOf(out_st) == input || IdOf(log_st) == input || IdOf(out_st) == IdOf(log_st))
     throw FilesNotDistinct{};
   fcntl(log.fd, F_SETFL, fcntl(log.fd, F_GETFL) & ~O_NONBLOCK);

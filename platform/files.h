@@ -29,9 +29,12 @@ bool IsUnsafeLogFile(const std::string& name);
 enum class Sameness { kDifferent, kSame, kUnknown };
 Sameness CompareFiles(const std::string& a, const std::string& b);
 
-/// Takes an exclusive lock on the current folder for the rest of the process, so that two
-/// runs never write one errfile.txt. False only when another process holds it.
-bool LockCurrentFolder();
+/// Takes an exclusive lock on the folder `folder` for the rest of the process, so that two
+/// runs never write one log. False only when another process holds it.
+bool LockFolder(const std::string& folder);
+
+/// The folder part of a name, "." when it has none.
+std::string FolderOf(const std::string& name);
 
 /// Which file an open descriptor reads: its device and inode.
 struct FileId {
@@ -85,6 +88,10 @@ bool StandardOutputIsTerminal();
 
 /// The name as an absolute path, for messages; the name itself when it cannot be resolved.
 std::string AbsolutePath(const std::string& name);
+
+/// What a run without questions says of a failure, without the program's prefix: the
+/// operation, the file and the system's reason (`cannot create "out.qif": Permission denied`).
+std::string DescribeFailure(const RunFailure& failure);
 
 /// The failure code for a system error number met at `operation` on the file `name`.
 int FailureCodeFor(int error_number, Operation operation, const std::string& name);

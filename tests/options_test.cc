@@ -52,8 +52,8 @@ TEST(ParseArguments, DefaultFormReadsItsNamesAsBefore) {
       {"no argument: both names empty", {}, "", "", false},
       {"one name: the output empty", {"in.txt"}, "in.txt", "", false},
       {"two names", {"in.txt", "out.qif"}, "in.txt", "out.qif", true},
-      {"names after the second are ignored",
-       {"in.txt", "out.qif", "x", "--layout=line"},
+      {"names after the second are ignored, a single dash after the first is a name",
+       {"in.txt", "out.qif", "x", "-y"},
        "in.txt",
        "out.qif",
        true},
@@ -203,6 +203,13 @@ TEST(ParseArguments, EachOptionSetsItsAnswer) {
        ImportReady("Bank"),
        "-in.txt",
        "out.qif"},
+      {"an option after the names", {"in.txt", "out.qif", "--mym10"}, Mym10(true)},
+      {"an option between the names", {"in.txt", "--bypass-splits", "out.qif"}, BypassSplits()},
+      {"-- after the names' options, then a dashed output name",
+       {"in.txt", "--import-ready", "--", "--old.qif"},
+       ImportReady("Bank"),
+       "in.txt",
+       "--old.qif"},
 
       {"every option at once",
        {"--layout=auto", "--no-mym10", "--bypass-splits", "--overwrite", "--import-ready=Cash",
@@ -293,9 +300,21 @@ TEST(ParseArguments, UsageErrorsSayWhatIsWrong) {
       {"a value after a space becomes a name",
        {"--import-ready", "Cash", "in.txt", "out.qif"},
        "Unexpected argument \"out.qif\" after the output file name"},
-      {"an option after the names is a third name",
-       {"--mym10", "in", "out", "--overwrite"},
+      {"an option after a lone -- is a third name",
+       {"--mym10", "in", "out", "--", "--overwrite"},
        "Unexpected argument \"--overwrite\" after the output file name"},
+      {"a single-dash option after the first name is a name",
+       {"--mym10", "in", "-h", "out"},
+       "Unexpected argument \"out\" after the output file name"},
+      {"- as a name of a run without questions",
+       {"--layout=auto", "-", "out.qif"},
+       "\"-\" is no file name here: ledgrix reads and writes named files only, and reads both "
+       "again to reconcile them"},
+      {"--quiet in the dialogue", {"--quiet", "in", "out"}, "Option --quiet needs --layout"},
+      {"--log in the dialogue", {"--log=x.log", "in", "out"}, "Option --log needs --layout"},
+      {"--log without its file",
+       {"--layout=auto", "--log=", "in", "out"},
+       "Option --log needs a file name: --log=FILE"},
   };
   ForEachCase(cases, [](const UsageErrorCase& c, const ParsedArguments& parsed) {
     ASSERT_EQ(parsed.form, ArgumentForm::kUsageError);
@@ -342,11 +361,12 @@ TEST(HelpText, NamesEveryOptionStatusAndTheDocumentation) {
     EXPECT_EQ(line.find_first_of("\r\n"), std::string_view::npos) << line;
     all += std::string(line) + "\n";
   }
-  const char* options[] = {"-h, --help",     "--version",      "--layout=LAYOUT",
-                           "--mym10",        "--no-mym10",     "--bypass-splits",
-                           "--overwrite",    "--no-overwrite", "--import-ready[=TYPE]",
-                           "--account=NAME", "--charset=NAME", "--full-categories",
-                           "--reconcile"};
+  const char* options[] = {"-h, --help",     "--version",       "--layout=LAYOUT",
+                           "--mym10",        "--no-mym10",      "--bypass-splits",
+                           "--overwrite",    "--no-overwrite",  "--import-ready[=TYPE]",
+                           "--account=NAME", "--charset=NAME",  "--full-categories",
+                           "--reconcile",    "--quiet",         "--log=FILE",
+                           "--into=DIR",     "--type=NAME=TYPE"};
   for (const char* option : options) {
     int lines_led = 0;
     for (std::string_view line : HelpLines()) {
@@ -359,7 +379,8 @@ TEST(HelpText, NamesEveryOptionStatusAndTheDocumentation) {
     }
     EXPECT_EQ(lines_led, 1) << option;
   }
-  for (const char* status : {"\n  0 ", "\n  1 ", "\n  64 ", "\n  65 ", "\n  255 ", " 101"}) {
+  for (const char* status :
+       {"\n  0 ", "\n  1 ", "\n  64 ", "\n  65 ", "\n  130 ", "\n  255 ", " 101"}) {
     EXPECT_NE(all.find(status), std::string::npos) << status;
   }
   for (const char* type : {"Bank", "Cash", "CCard", "Oth A", "Oth L"}) {
@@ -368,7 +389,10 @@ TEST(HelpText, NamesEveryOptionStatusAndTheDocumentation) {
   EXPECT_NE(all.find("/usr/share/doc/ledgrix/"), std::string::npos);
   EXPECT_NE(all.find("ledgrix(1)"), std::string::npos);
   EXPECT_TRUE(all.starts_with("Usage: ledgrix [OPTION]... INPUT OUTPUT\n"));
-  EXPECT_STREQ(kVersionLine, "ledgrix 2.01");
+  ASSERT_EQ(VersionLines().size(), 3u);
+  EXPECT_STREQ(VersionLines()[0], "ledgrix 2.01");
+  EXPECT_STREQ(VersionLines()[1], "Copyright (C) 2026 the ledgrix developers");
+  EXPECT_STREQ(VersionLines()[2], "All rights reserved.");
 }
 
 }  // namespace
