@@ -298,3 +298,113 @@ TEST(Failure, UnreadableInputIsAReadFailure) {
 
 }  // namespace
 }  // namespace ledgrix::testing
+
+namespace ledgrix::testing {
+namespace {
+
+// The same failures in runs without questions: one line on standard error that names the
+// operation, the file and the system's reason (the C locale's text, the child run under
+// LC_ALL=C), the failure code as the status, nothing on standard output. Codes 4 and 203
+// cannot be provoked here without the run failing earlier for the same reason.
+TEST(Failure, RunsWithoutQuestionsNameTheFileAndTheReason) {
+  struct Case {
+    const char* shows;
+    std::function<void(const TempDir&)> lay;
+    std::vector<std::string> args;
+    std::string error;
+    int status;
+    std::function<bool()> in_child = nullptr;
+  };
+  const std::string in = WorkedInput();
+  auto lay_input = [in](const TempDir& dir) { dir.Write("in.txt", in); };
+  const std::vector<Case> cases = {
+      {"output in a missing folder",
+       lay_input,
+       {"in.txt", "nodir/out.qif"},
+       "cannot create \"nodir/out.qif\": No such file or directory",
+       3},
+      {"output below a plain file",
+       lay_input,
+       {"in.txt", "in.txt/out.qif"},
+       "cannot create \"in.txt/out.qif\": Not a directory",
+       3},
+      {"a folder in the output's place",
+       [in](const TempDir& dir) {
+         dir.Write("in.txt", in);
+         fs::create_directory(dir.File("out.qif"));
+       },
+       {"in.txt", "out.qif"},
+       "cannot create \"out.qif\": Is a directory",
+       5},
+      {"a folder in errfile.txt's place",
+       [in](const TempDir& dir) {
+         dir.Write("in.txt", in);
+         fs::create_directory(dir.File("errfile.txt"));
+       },
+       {"in.txt", "out.qif"},
+       "cannot create \"errfile.txt\": Is a directory",
+       5},
+      {"a folder in the place of the log named by --log",
+       [in](const TempDir& dir) {
+         dir.Write("in.txt", in);
+         fs::create_directory(dir.File("x.log"));
+       },
+       {"--log=x.log", "in.txt", "out.qif"},
+       "cannot create \"x.log\": Is a directory",
+       5},
+      {"the output /dev/full",
+       [](const TempDir& dir) { dir.Write("in.txt", SplitExport(kManySplits)); },
+       {"--overwrite", "in.txt", "/dev/full"},
+       "cannot write \"/dev/full\": No space left on device",
+       101},
+      {"errfile.txt beyond the file size limit",
+       [](const TempDir& dir) { dir.Write("in.txt", SplitExport(kManySplits)); },
+       {"--bypass-splits", "in.txt", "out.qif"},
+       "cannot write \"errfile.txt\": File too large",
+       101,
+       [] {
+         struct rlimit limit = {100000, 100000};
+         return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+       }},
+      {"standard output /dev/full: the summary cannot be written",
+       lay_input,
+       {"in.txt", "out.qif"},
+       "cannot write standard output: No space left on device",
+       101,
+       [] {
+         int full = open("/dev/full", O_WRONLY);
+         return full >= 0 && dup2(full, STDOUT_FILENO) == STDOUT_FILENO;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shows);
+    TempDir dir;
+    c.lay(dir);
+    std::vector<std::string> args = {"--layout=line", "--no-mym10"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    BinaryRun run = RunBinaryWith(dir.path(), args, "", [&c] {
+      return setenv("LC_ALL", "C", 1) == 0 && close(STDIN_FILENO) == 0 &&
+             (!c.in_child || c.in_child());
+    });
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_TRUE(SameBytes("", run.stdout_));
+    EXPECT_TRUE(SameBytes("ledgrix: " + c.error + "\n", run.stderr_));
+  }
+
+  // An input that opens but cannot be read, where the system allows the look (see above).
+  int fd = open("/proc/self/mem", O_RDONLY);
+  char byte;
+  bool fails = fd >= 0 && read(fd, &byte, 1) < 0 && errno == EIO;
+  if (fd >= 0) close(fd);
+  if (!fails) return;
+  TempDir dir;
+  BinaryRun run = RunBinaryWith(dir.path(), {"--layout=line", "/proc/self/mem", "out.qif"}, "",
+                                [] { return setenv("LC_ALL", "C", 1) == 0; });
+  EXPECT_EQ(run.status, 100);
+  EXPECT_TRUE(SameBytes("", run.stdout_));
+  EXPECT_TRUE(
+      SameBytes("ledgrix: cannot read \"/proc/self/mem\": Input/output error\n", run.stderr_));
+}
+
+}  // namespace
+}  // namespace ledgrix::testing

@@ -147,6 +147,9 @@ std::vector<CommandCase> CommandCases() {
       "left as it is: remove it or convert in another folder\n";
   const std::string not_three =
       "ledgrix: input file, output file and errfile.txt must be three different files\n";
+  const std::string unsafe_named_log =
+      "ledgrix: the log \"x.log\" is a link, a special file or a file with more than one name; "
+      "it is left as it is: remove it or name another log\n";
   const std::string out_exists =
       "ledgrix: output file \"out.qif\" already exists: give --overwrite to replace it\n";
   std::vector<CommandCase> cases = {
@@ -283,6 +286,25 @@ std::vector<CommandCase> CommandCases() {
        64,
        "",
        Usage("Unexpected argument \"extra\" after the output file name")},
+      {"- as the output of a run without questions",
+       plain,
+       {"--layout=auto", "in.txt", "-"},
+       64,
+       "",
+       Usage("\"-\" is no file name here: ledgrix reads and writes named files only, and reads "
+             "both again to reconcile them")},
+      {"an option after the names makes a run without questions: three names",
+       plain,
+       {"in.txt", "out.qif", "extra", "--layout=auto"},
+       64,
+       "",
+       Usage("Unexpected argument \"extra\" after the output file name")},
+      {"an option after the one name",
+       plain,
+       {"in.txt", "--layout=auto"},
+       64,
+       "",
+       Usage("Missing the output file name")},
       {"an option in the dialogue form needs the two names as well",
        plain,
        {"--bypass-splits", "in.txt"},
@@ -370,6 +392,57 @@ std::vector<CommandCase> CommandCases() {
        "",
        unsafe_log,
        [](const TempDir& dir) { ASSERT_EQ(mkfifo(dir.File("errfile.txt").c_str(), 0666), 0); }},
+      // --log=FILE under every rule of errfile.txt.
+      {"the log a link to another file",
+       {{"in.txt", in}, {"other.txt", kOldLog}},
+       {"--layout=line", "--log=x.log", "in.txt", "out.qif"},
+       1,
+       "",
+       unsafe_named_log,
+       [](const TempDir& dir) { ASSERT_EQ(symlink("other.txt", dir.File("x.log").c_str()), 0); }},
+      {"the log a link that leads nowhere",
+       {{"in.txt", in}},
+       {"--layout=line", "--log=x.log", "in.txt", "out.qif"},
+       1,
+       "",
+       unsafe_named_log,
+       [](const TempDir& dir) { ASSERT_EQ(symlink("gone.log", dir.File("x.log").c_str()), 0); }},
+      {"the log a FIFO",
+       {{"in.txt", in}},
+       {"--layout=auto", "--log=x.log", "in.txt", "out.qif"},
+       1,
+       "",
+       unsafe_named_log,
+       [](const TempDir& dir) { ASSERT_EQ(mkfifo(dir.File("x.log").c_str(), 0666), 0); }},
+      {"the log a file of two names",
+       {{"in.txt", in}, {"x.log", kOldLog}},
+       {"--layout=line", "--log=x.log", "in.txt", "out.qif"},
+       1,
+       "",
+       unsafe_named_log,
+       [](const TempDir& dir) {
+         ASSERT_EQ(link(dir.File("x.log").c_str(), dir.File("y.log").c_str()), 0);
+       }},
+      {"the log the input",
+       plain,
+       {"--layout=line", "--log=in.txt", "in.txt", "out.qif"},
+       1,
+       "",
+       "ledgrix: input file, output file and the log \"in.txt\" must be three different files\n"},
+      {"the log the output, through another name of its folder",
+       {{"in.txt", in}, {"sub/", ""}},
+       {"--layout=line", "--log=sub/../out.qif", "in.txt", "out.qif"},
+       1,
+       "",
+       "ledgrix: input file, output file and the log \"sub/../out.qif\" must be three different "
+       "files\n"},
+      {"the log -",
+       plain,
+       {"--layout=line", "--log=-", "in.txt", "out.qif"},
+       64,
+       "",
+       Usage("\"-\" is no file name here: ledgrix reads and writes named files only, and reads "
+             "both again to reconcile them")},
       {"the layout cannot be told",
        {{"in.txt", "title\r\nhello\r\n"}, {"errfile.txt", kOldLog}},
        {"--layout=auto", "in.txt", "out.qif"},
@@ -426,6 +499,88 @@ TEST(OptionsCommandLine, AnotherRunInTheFolderIsARefusal) {
   BinaryRun again = RunWithoutInput(dir, {"--layout=line", "--no-mym10", "in.txt", "out.qif"});
   EXPECT_EQ(again.status, 0);
   EXPECT_TRUE(SameBytes(Fixture("line_mode_worked_example/out.qif"), dir.Read("out.qif")));
+}
+
+// Options stand before, between or after the names up to a lone --; a single dash after the
+// first name is a name. Each run converts the worked example as the dialogue would.
+TEST(OptionsCommandLine, OptionsAnywhereUpToALoneDoubleDash) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string input = "in.txt", output = "out.qif";
+  };
+  const std::vector<Case> cases = {
+      {{"in.txt", "out.qif", "--layout=line", "--no-mym10"}},
+      {{"in.txt", "--layout=line", "out.qif", "--no-mym10"}},
+      {{"--layout=line", "in.txt", "-out.qif", "--no-mym10"}, "in.txt", "-out.qif"},
+      {{"--no-mym10", "--layout=line", "--", "-in.txt", "out.qif"}, "-in.txt"},
+      {{"--layout=line", "--no-mym10", "in.txt", "--", "--out.qif"}, "in.txt", "--out.qif"},
+  };
+  const std::string source = "line_mode_worked_example/";
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += " " + a;
+    SCOPED_TRACE(shown);
+    TempDir dir;
+    dir.Write(c.input, Fixture(source + "input.txt"));
+    BinaryRun run = RunWithoutInput(dir, c.args);
+    EXPECT_EQ(run.status, 0);
+    // 100.00 - 25.50
+    EXPECT_TRUE(SameBytes(
+        Summary(dir, 2, 2, 2, "line", kNothing, c.output) + Reconciled(2, "+74.50"), run.stdout_));
+    EXPECT_TRUE(SameBytes("", run.stderr_));
+    EXPECT_TRUE(SameBytes(Fixture(source + "out.qif"), dir.Read(c.output)));
+  }
+}
+
+// The lock of --log=FILE is taken on FILE's folder: a run whose log goes into a folder that
+// another run holds is refused, one whose log goes elsewhere converts beside it.
+TEST(OptionsLog, TheLockIsOnTheFolderOfTheLog) {
+  TempDir dir;
+  Lay(dir, {{"in.txt", Fixture("line_mode_worked_example/input.txt")}, {"logs/", ""}});
+  int held = open(dir.File("logs").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  Snapshot before = TakeFolder(dir.path());
+  BinaryRun run =
+      RunWithoutInput(dir, {"--layout=line", "--log=logs/a.log", "--no-mym10", "in.txt", "a.qif"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(SameBytes("", run.stdout_));
+  EXPECT_TRUE(SameBytes(
+      "ledgrix: another conversion is running in the folder of the log \"logs/a.log\"; try "
+      "again when it has ended\n",
+      run.stderr_));
+  EXPECT_EQ(TakeFolder(dir.path()), before) << "a file was created or changed";
+  BinaryRun beside =
+      RunWithoutInput(dir, {"--layout=line", "--log=b.log", "--no-mym10", "in.txt", "b.qif"});
+  close(held);
+  EXPECT_EQ(beside.status, 0);
+  EXPECT_TRUE(dir.Exists("b.log"));
+}
+
+// Two runs in one folder one after the other, each with its own log: both logs stay, each
+// with its own conversion's entries, and errfile.txt is not written. The second export has
+// a split transaction before its last, which puts one empty line in its log.
+TEST(OptionsLog, TwoRunsKeepTheirOwnLogs) {
+  TempDir dir;
+  Lay(dir, {{"checking.txt", Example("line-mode/export.txt")},
+            {"visa.txt", Fixture("line_mode_worked_example/input.txt")}});
+  BinaryRun first = RunWithoutInput(dir, {"--layout=auto", "--import-ready", "checking.txt",
+                                          "checking.qif", "--log=checking.log"});
+  BinaryRun second = RunWithoutInput(
+      dir, {"--layout=auto", "--no-mym10", "--log=visa.log", "visa.txt", "visa.qif"});
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(second.status, 0);
+  EXPECT_TRUE(SameBytes("", first.stderr_ + second.stderr_));
+  EXPECT_TRUE(SameBytes(Example("line-mode/errfile.txt"), dir.Read("checking.log")));
+  EXPECT_TRUE(SameBytes(Fixture("line_mode_worked_example/errfile.txt"), dir.Read("visa.log")));
+  EXPECT_FALSE(dir.Exists("errfile.txt"));
+  const std::string folder = fs::canonical(dir.path()).string();
+  EXPECT_NE(first.stdout_.find("\nLog: " + folder + "/checking.log: " + kLineExampleLog + "\n"),
+            std::string::npos)
+      << Escape(first.stdout_);
+  EXPECT_NE(second.stdout_.find("\nLog: " + folder + "/visa.log: nothing to look at\n"),
+            std::string::npos)
+      << Escape(second.stdout_);
 }
 
 // ---------------------------------------------------------------------------------------------
