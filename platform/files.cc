@@ -374,6 +374,18 @@ OutputFiles CreateOutputFiles(const FileId& input, const std::string& output,
   return files;
 }
 
+std::unique_ptr<ByteSink> CreateFileForWriting(const std::string& name) {
+  int fd =
+      OpenDescriptor(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, Channel::kOutFile);
+  return std::make_unique<FileSink>(fd, Channel::kOutFile, name, true);
+}
+
+bool MakeFolder(const std::string& name) {
+  return ::mkdir(name.c_str(), 0777) == 0 || (errno == EEXIST && IsDirectory(name));
+}
+
+bool IsFolder(const std::string& name) { return IsDirectory(name); }
+
 std::unique_ptr<ByteSink> StandardOutput() {
   return std::make_unique<FileSink>(STDOUT_FILENO, Channel::kConsole, "", false);
 }

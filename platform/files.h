@@ -74,6 +74,16 @@ struct FilesNotDistinct {};
 OutputFiles CreateOutputFiles(const FileId& input, const std::string& output,
                               const std::string& error_log);
 
+/// Creates or empties the file `name` for writing, through a link as the output is. Throws
+/// RunFailure with kOutFile.
+std::unique_ptr<ByteSink> CreateFileForWriting(const std::string& name);
+
+/// Creates the folder `name`; true when it is there afterwards as a folder.
+bool MakeFolder(const std::string& name);
+
+/// True when `name` is a folder (a link to one counts).
+bool IsFolder(const std::string& name);
+
 /// The standard output, written at once, for the console. Failures carry Channel::kConsole.
 std::unique_ptr<ByteSink> StandardOutput();
 

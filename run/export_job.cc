@@ -30,6 +30,9 @@ void ReconcileJob(ExportJob& job) {
   run.log.PutRaw(ErrfileSection(result));
   if (!result.Reconciled()) run.LogEntries.Add(LogKind::kRecordToLook, result.NeedingALook());
   for (const std::string& line : ConsoleLines(result)) job.reconciled.push_back(line);
+  job.reconciled_whole = result.Reconciled();
+  job.qif_total = result.qif_total;
+  job.qif_total_known = result.qif_total_in_range;
   job.status = ReconcileExitStatus(result);
 }
 

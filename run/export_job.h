@@ -43,6 +43,9 @@ struct ExportJob {
   Totals totals;
   int status = 0;                       ///< the reconciliation's exit status
   std::vector<std::string> reconciled;  ///< the reconciliation's console lines
+  bool reconciled_whole = false;        ///< the reconciliation found nothing to look at
+  int64_t qif_total = 0;                ///< cents: the total of the QIF file's T amounts
+  bool qif_total_known = false;         ///< read again and in range
 };
 
 /// Writes a line of a run without questions to standard error: "ledgrix: ", then the

@@ -261,14 +261,17 @@ std::vector<char*> OptionsFirst(int argc, char** argv) {
   return options;
 }
 
-// NAME of an export given to --into: its file name without the folder and the last extension.
-std::string AccountOf(std::string_view path) {
+}  // namespace
+
+std::string AccountOfExport(std::string_view path) {
   size_t slash = path.find_last_of('/');
   std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
   size_t dot = file.find_last_of('.');
   if (dot != std::string_view::npos && dot > 0) file = file.substr(0, dot);
   return std::string(file);
 }
+
+namespace {
 
 // The checks of a run with --into that the names alone allow; empty when all is well.
 std::string CheckAccounts(const RunOptions& options, const std::vector<std::string>& exports) {
@@ -281,7 +284,7 @@ std::string CheckAccounts(const RunOptions& options, const std::vector<std::stri
   if (exports.empty()) return "Missing the export file names";
   std::vector<std::string> accounts;
   for (const std::string& path : exports) {
-    std::string name = AccountOf(path);
+    std::string name = AccountOfExport(path);
     if (name.empty()) return "The export \"" + path + "\" gives no account name";
     if (name == "all")
       return "The export \"" + path + "\" gives the account name \"all\", which all.qif takes";

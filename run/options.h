@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -78,6 +79,9 @@ using CharsetCheck = std::string (*)(const std::string& name);
 /// it is met; without it the name is only stored. Does no input or output and may be called any
 /// number of times: getopt_long is started afresh on each call. Leaves argv as it was.
 ParsedArguments ParseArguments(int argc, char** argv, CharsetCheck charset_check = nullptr);
+
+/// NAME of an export given to --into: its file name without its folder and its last extension.
+std::string AccountOfExport(std::string_view path);
 
 /// The lines of the --help text, without line ends.
 std::span<const char* const> HelpLines();

@@ -11,6 +11,12 @@
 #   run_readers.sh gnucash-transactions FILE.qif EXPECTED [ACCOUNT]
 #                                                  GnuCash's transaction lines alone (its txn
 #                                                  lines) against a listing, as sorted lines
+#   run_readers.sh gnucash-balances FILE.qif EXPECTED
+#                                                  the balance of each of the file's own
+#                                                  accounts (BANK, CREDIT, CASH, ASSET, LIABILITY)
+#                                                  in GnuCash's book, as sorted lines
+#   run_readers.sh skrooge FILE.qif EXPECTED       skroogeconvert's CSV of the file, one line per
+#                                                  row and a balance line per account, sorted
 #
 # Status 0 when they agree; 1 when they differ (a diff on the standard output, expected first)
 # or the reader refuses the file; 77 when the reader is not installed, except under CI=true,
@@ -19,7 +25,7 @@ set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
 usage() {
-  sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -33,6 +39,7 @@ missing() {
 }
 
 need_finance_qif() { perl -MFinance::QIF -e 1 2>/dev/null || missing "Finance::QIF (libfinance-qif-perl)"; }
+need_skrooge() { command -v skroogeconvert >/dev/null || missing "skroogeconvert (skrooge)"; }
 need_gnucash() {
   command -v guile-3.0 >/dev/null || missing "guile-3.0"
   dpkg -s gnucash >/dev/null 2>&1 || missing "gnucash"
@@ -54,6 +61,51 @@ gnucash_listing() {
   status=$?
   rm -rf "$scratch"
   return $status
+}
+
+# Skrooge's reading of a QIF file, through its converter to CSV (";"-separated, quoted fields):
+#   row;DATE;ACCOUNT;NUMBER;PAYEE;AMOUNT;CATEGORY;COMMENT;TRANSFER   each row (a split is a row)
+#   balance;ACCOUNT;TOTAL;TRANSACTIONS                              each account
+# TRANSFER is "transfer" for a row that Skrooge pairs with another account's (its idgroup).
+skrooge_listing() {
+  local scratch="$work/skrooge-home"
+  mkdir -p "$scratch"
+  HOME="$scratch" QT_QPA_PLATFORM=offscreen skroogeconvert --in "$1" --out "$work/skrooge.csv" \
+    > "$work/skrooge.out" 2>&1 || { cat "$work/skrooge.out" >&2; return 1; }
+  awk -F'";"' 'NR > 1 {
+      sub(/^"/, "", $1); sub(/"$/, "", $18)
+      printf "row;%s;%s;%s;%s;%s;%s;%s;%s\n", $1, $3, $4, $6, $10, $12, $7,
+             ($18 == "0" ? "-" : "transfer")
+      cents[$3] += sprintf("%.0f", $10 * 100)
+      if (!(($3, $17) in seen)) { seen[$3, $17] = 1; count[$3]++ }
+    }
+    END {
+      for (a in cents) {
+        c = cents[a]; sign = c < 0 ? "-" : ""; if (c < 0) c = -c
+        printf "balance;%s;%s%d.%02d;%d\n", a, sign, int(c / 100), c % 100, count[a]
+      }
+    }' "$work/skrooge.csv"
+}
+
+# The balance of each of the book's own accounts, from GnuCash's listing: the sum of the
+# values of its splits.
+gnucash_balances() {
+  awk -F'\t' '
+    $1 == "account" && $3 ~ /^(BANK|CREDIT|CASH|ASSET|LIABILITY)$/ { own[$2] = 1; cents[$2] += 0 }
+    $1 == "txn" {
+      n = split($5, splits, ";")
+      for (i = 1; i <= n; i++) {
+        at = index(splits[i], "=")
+        name = substr(splits[i], 1, at - 1)
+        cents[name] += sprintf("%.0f", substr(splits[i], at + 1) * 100)
+      }
+    }
+    END {
+      for (a in own) {
+        c = cents[a]; sign = c < 0 ? "-" : ""; if (c < 0) c = -c
+        printf "balance\t%s\t%s%d.%02d\n", a, sign, int(c / 100), c % 100
+      }
+    }' "$1"
 }
 
 # Compares two listings given as files; `sorted` compares them as sets of lines.
@@ -104,6 +156,19 @@ case "$reader" in
     gnucash_listing "$qif" ${4:+"$4"} > "$work/listing" || exit 1
     grep '^txn' "$work/listing" > "$work/transactions"
     compare "$3" "$work/transactions" sorted "GnuCash's transactions in $qif" || exit 1
+    ;;
+  gnucash-balances)
+    [ $# -eq 3 ] || usage
+    need_gnucash
+    gnucash_listing "$qif" > "$work/book" || exit 1
+    gnucash_balances "$work/book" > "$work/listing"
+    compare "$3" "$work/listing" sorted "the balances of GnuCash's import of $qif" || exit 1
+    ;;
+  skrooge)
+    [ $# -eq 3 ] || usage
+    need_skrooge
+    skrooge_listing "$qif" > "$work/listing" || exit 1
+    compare "$3" "$work/listing" sorted "Skrooge's reading of $qif" || exit 1
     ;;
   *) usage ;;
 esac
