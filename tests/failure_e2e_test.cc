@@ -212,6 +212,71 @@ TEST(Failure, ErrfileBeyondTheFileSizeLimitIsAFailedWrite) {
   }
 }
 
+// A small export whose whole output waits in the output's buffer until the conversion ends:
+// its only hand-over, the one before the totals, fails. The failure report is the last thing
+// on the console, with no total, summary or reconciliation after it; the log keeps its one
+// entry (the empty line after the split transaction B), and out.qif the bytes the limit let
+// through. Both the dialogue and a run without questions, whose report is its line on
+// standard error (the child under LC_ALL=C, so that the reason's text is fixed).
+TEST(Failure, AnOutputThatFailsAtItsLastHandOverGetsNoTotals) {
+  const std::string full_exists =
+      "Output file \"/dev/full\" already exists\r\nOverwrite (Y/N) ? Y\r\n";
+  const std::string report = "Runtime error 101 at 0002:0003.\r\n";
+  constexpr size_t kLimit = 100;
+  const std::string out = SplitOut(2);
+  ASSERT_LT(kLimit, out.size()) << "the output must reach the limit";
+  struct Case {
+    const char* shows;
+    std::vector<std::string> args;
+    std::string keys;
+    bool limited;            ///< a file-size limit of kLimit bytes; else the output is /dev/full
+    std::string console;     ///< the whole standard output
+    std::string error = "";  ///< the whole standard error
+  };
+  const std::vector<Case> cases = {
+      {"the dialogue, out.qif at a file-size limit",
+       {"in.txt", "out.qif"},
+       " YNN",
+       true,
+       Banner() + kLineModeAnswers + report},
+      {"the dialogue, /dev/full",
+       {"in.txt", "/dev/full"},
+       " YYNN",
+       false,
+       Banner() + full_exists + kLineModeAnswers + report},
+      {"without questions, out.qif at a file-size limit",
+       {"--layout=line", "in.txt", "out.qif"},
+       "",
+       true,
+       "",
+       "ledgrix: cannot write \"out.qif\": File too large\n"},
+      {"without questions, /dev/full",
+       {"--layout=line", "--overwrite", "in.txt", "/dev/full"},
+       "",
+       false,
+       "",
+       "ledgrix: cannot write \"/dev/full\": No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shows);
+    TempDir dir;
+    dir.Write("in.txt", SplitExport(2));
+    BinaryRun run = RunBinaryWith(dir.path(), c.args, c.keys, [&c] {
+      struct rlimit limit = {kLimit, kLimit};
+      return setenv("LC_ALL", "C", 1) == 0 && (!c.limited || setrlimit(RLIMIT_FSIZE, &limit) == 0);
+    });
+    EXPECT_EQ(run.status, 101);
+    EXPECT_TRUE(SameBytes(c.console, run.stdout_));
+    EXPECT_TRUE(SameBytes(c.error, run.stderr_));
+    EXPECT_TRUE(SameBytes(Lines({""}), dir.Read("errfile.txt")));
+    if (c.limited) {
+      EXPECT_TRUE(SameBytes(out.substr(0, kLimit), dir.Read("out.qif")));
+    } else {
+      EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"errfile.txt", "in.txt"}));
+    }
+  }
+}
+
 TEST(Failure, ReportAndFilesLeftBehind) {
   const std::string banner = Banner();
   for (const FailureCase& c : FailureCases()) {

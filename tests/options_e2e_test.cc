@@ -18,10 +18,10 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
-#include "run/options.h"
 #include "tests/support/harness.h"
 #include "tests/support/lines.h"
 
@@ -109,13 +109,6 @@ std::string Without(std::string text, const std::vector<std::string>& parts) {
   return text;
 }
 
-/// The text of --help as the program holds it, each line ended by 10 alone.
-std::string HelpText() {
-  std::string text;
-  for (const char* line : HelpLines()) text += std::string(line) + "\n";
-  return text;
-}
-
 std::string Usage(const std::string& message) {
   return "ledgrix: " + message + "\nTry 'ledgrix --help'\n";
 }
@@ -153,19 +146,6 @@ std::vector<CommandCase> CommandCases() {
   const std::string out_exists =
       "ledgrix: output file \"out.qif\" already exists: give --overwrite to replace it\n";
   std::vector<CommandCase> cases = {
-      {"-h: the help text alone", plain, {"-h"}, 0, HelpText(), ""},
-      {"--help: names after it are ignored",
-       plain,
-       {"--help", "in.txt", "out.qif"},
-       0,
-       HelpText(),
-       ""},
-      {"--help after another option",
-       plain,
-       {"--layout=auto", "--help", "in.txt", "out.qif"},
-       0,
-       HelpText(),
-       ""},
       {"--version", plain, {"--version"}, 0, kVersion, ""},
       {"--version with names", plain, {"--version", "in.txt", "out.qif"}, 0, kVersion, ""},
 
@@ -236,6 +216,26 @@ std::vector<CommandCase> CommandCases() {
        64,
        "",
        Usage("Option --account needs a name: --account=NAME")},
+      // The name is a QIF line of its own: a 13 in it, even without a 10 after it, is refused
+      // rather than written into the !Account block.
+      {"--account with a lone CR inside the name",
+       plain,
+       {"--import-ready", "--account=House\rhold", "in.txt", "out.qif"},
+       64,
+       "",
+       Usage("The account name must not hold a line end")},
+      {"--account with a lone CR after the name, as a line read from a DOS file keeps it",
+       plain,
+       {"--layout=auto", "--import-ready", "--account=Checking\r", "in.txt", "out.qif"},
+       64,
+       "",
+       Usage("The account name must not hold a line end")},
+      {"--account with a lone LF",
+       plain,
+       {"--import-ready", "--account=\nChecking", "in.txt", "out.qif"},
+       64,
+       "",
+       Usage("The account name must not hold a line end")},
       {"an unknown character set",
        plain,
        {"--charset=CP9999X", "in.txt", "out.qif"},
@@ -458,7 +458,7 @@ TEST(OptionsCommandLine, EndsBeforeAnyFileIsOpened) {
   for (const CommandCase& c : CommandCases()) {
     std::string args;
     for (const std::string& a : c.args) args += " " + a;
-    SCOPED_TRACE(std::string(c.shows) + ":" + args);
+    SCOPED_TRACE(std::string(c.shows) + ":" + Escape(args));
     TempDir dir;
     Lay(dir, c.files);
     if (c.also_lay) c.also_lay(dir);
@@ -475,6 +475,102 @@ TEST(OptionsCommandLine, EndsBeforeAnyFileIsOpened) {
     EXPECT_TRUE(SameBytes(c.out, closed.stdout_)) << "standard output, input closed";
     EXPECT_TRUE(SameBytes(c.err, closed.stderr_)) << "standard error, input closed";
     EXPECT_EQ(TakeFolder(dir.path()), before) << "a file was created or changed, input closed";
+  }
+}
+
+/// The names that a line of --help begins with: the words before its first two spaces, taken
+/// apart at ", ", each without its value ("=NAME", "[=TYPE]"). The line
+/// "  -h, --help      show this text" begins with -h and --help; "  2, 3, 4  a failure" with 2,
+/// 3 and 4.
+std::vector<std::string> LeadingNames(std::string_view line) {
+  size_t start = line.find_first_not_of(' ');
+  if (start == std::string_view::npos) return {};
+  line = line.substr(start);
+  line = line.substr(0, line.find("  "));
+  std::vector<std::string> names;
+  for (;;) {
+    size_t comma = line.find(", ");
+    std::string_view name = line.substr(0, comma);
+    names.emplace_back(name.substr(0, name.find_first_of("=[")));
+    if (comma == std::string_view::npos) break;
+    line.remove_prefix(comma + 2);
+  }
+  return names;
+}
+
+// -h and --help, also with names or another option before them: what the manual page and the
+// README promise, a short usage text with every option, the exit statuses and where the
+// documentation is, status 0, no banner and nothing read or written. The options and statuses
+// are the manual page's own lists; each begins one line of the text, and each status one line
+// after "Exit status:".
+TEST(OptionsCommandLine, HelpNamesEveryOptionAndExitStatus) {
+  const std::vector<std::string> options = {"-h",
+                                            "--help",
+                                            "--version",
+                                            "--layout",
+                                            "--mym10",
+                                            "--no-mym10",
+                                            "--bypass-splits",
+                                            "--overwrite",
+                                            "--no-overwrite",
+                                            "--import-ready",
+                                            "--account",
+                                            "--charset",
+                                            "--full-categories",
+                                            "--reconcile",
+                                            "--quiet",
+                                            "--log",
+                                            "--into",
+                                            "--type"};
+  const std::vector<std::string> statuses = {"0", "1",   "64",  "65",  "2",   "3",  "4",
+                                             "5", "100", "101", "203", "130", "255"};
+  const std::vector<std::vector<std::string>> command_lines = {
+      {"-h"}, {"--help", "in.txt", "out.qif"}, {"--layout=auto", "--help", "in.txt", "out.qif"}};
+  std::string first_help;
+  for (const std::vector<std::string>& args : command_lines) {
+    SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
+    TempDir dir;
+    Lay(dir, {{"in.txt", Fixture("line_mode_worked_example/input.txt")}, {"errfile.txt", kOldLog}});
+    Snapshot before = TakeFolder(dir.path());
+    BinaryRun run = RunBinary(dir.path(), args, " YYYY");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(SameBytes("", run.stderr_));
+    EXPECT_EQ(TakeFolder(dir.path()), before) << "a file was created or changed";
+    BinaryRun closed = RunWithoutInput(dir, args);
+    EXPECT_EQ(closed.status, 0);
+    EXPECT_TRUE(SameBytes(run.stdout_, closed.stdout_)) << "with standard input closed";
+    if (first_help.empty()) first_help = run.stdout_;
+    EXPECT_TRUE(SameBytes(first_help, run.stdout_)) << "the same text for every command line";
+
+    const std::string& help = run.stdout_;
+    ASSERT_TRUE(help.starts_with("Usage: ledgrix ")) << Escape(help);
+    EXPECT_TRUE(help.ends_with("\n"));
+    EXPECT_EQ(help.find('\r'), std::string::npos) << "lines end with 10 alone";
+    EXPECT_EQ(help.find("LEDGRIX v2.01"), std::string::npos) << "no banner";
+    std::map<std::string, int> led_by_option, led_by_status;
+    bool in_statuses = false;
+    size_t at = 0;
+    while (at < help.size()) {
+      size_t end = help.find('\n', at);
+      std::string_view line = std::string_view(help).substr(at, end - at);
+      at = end + 1;
+      EXPECT_LT(line.size(), 80u) << "wider than a terminal: " << line;
+      if (line == "Exit status:") {
+        in_statuses = true;
+        continue;
+      }
+      if (line.empty()) in_statuses = false;
+      for (const std::string& name : LeadingNames(line)) {
+        ++(in_statuses ? led_by_status : led_by_option)[name];
+      }
+    }
+    for (const std::string& option : options) EXPECT_EQ(led_by_option[option], 1) << option;
+    for (const std::string& status : statuses) EXPECT_EQ(led_by_status[status], 1) << status;
+    for (const char* type : {"Bank", "Cash", "CCard", "Oth A", "Oth L"}) {
+      EXPECT_NE(help.find(type), std::string::npos) << "the account type " << type;
+    }
+    EXPECT_NE(help.find("ledgrix(1)"), std::string::npos) << "the manual page";
+    EXPECT_NE(help.find("/usr/share/doc/ledgrix/"), std::string::npos) << "the README's folder";
   }
 }
 

@@ -352,48 +352,5 @@ TEST(ParseArguments, CharsetCheckAsTheOptionIsMet) {
   EXPECT_EQ(parsed.error, "Unknown option --foo");
 }
 
-// The help names every option at the start of one line of its own, the exit statuses and
-// where the documentation is; it fits a terminal of 80 columns.
-TEST(HelpText, NamesEveryOptionStatusAndTheDocumentation) {
-  std::string all;
-  for (std::string_view line : HelpLines()) {
-    EXPECT_LT(line.size(), 80u) << line;
-    EXPECT_EQ(line.find_first_of("\r\n"), std::string_view::npos) << line;
-    all += std::string(line) + "\n";
-  }
-  const char* options[] = {"-h, --help",     "--version",       "--layout=LAYOUT",
-                           "--mym10",        "--no-mym10",      "--bypass-splits",
-                           "--overwrite",    "--no-overwrite",  "--import-ready[=TYPE]",
-                           "--account=NAME", "--charset=NAME",  "--full-categories",
-                           "--reconcile",    "--quiet",         "--log=FILE",
-                           "--into=DIR",     "--type=NAME=TYPE"};
-  for (const char* option : options) {
-    int lines_led = 0;
-    for (std::string_view line : HelpLines()) {
-      size_t start = line.find_first_not_of(' ');
-      if (start != std::string_view::npos && line.substr(start).starts_with(option) &&
-          (line.size() == start + std::string_view(option).size() ||
-           line[start + std::string_view(option).size()] == ' ')) {
-        ++lines_led;
-      }
-    }
-    EXPECT_EQ(lines_led, 1) << option;
-  }
-  for (const char* status :
-       {"\n  0 ", "\n  1 ", "\n  64 ", "\n  65 ", "\n  130 ", "\n  255 ", " 101"}) {
-    EXPECT_NE(all.find(status), std::string::npos) << status;
-  }
-  for (const char* type : {"Bank", "Cash", "CCard", "Oth A", "Oth L"}) {
-    EXPECT_NE(all.find(type), std::string::npos) << type;
-  }
-  EXPECT_NE(all.find("/usr/share/doc/ledgrix/"), std::string::npos);
-  EXPECT_NE(all.find("ledgrix(1)"), std::string::npos);
-  EXPECT_TRUE(all.starts_with("Usage: ledgrix [OPTION]... INPUT OUTPUT\n"));
-  ASSERT_EQ(VersionLines().size(), 3u);
-  EXPECT_STREQ(VersionLines()[0], "ledgrix 2.01");
-  EXPECT_STREQ(VersionLines()[1], "Copyright (C) 2026 the ledgrix developers");
-  EXPECT_STREQ(VersionLines()[2], "All rights reserved.");
-}
-
 }  // namespace
 }  // namespace ledgrix

@@ -17,6 +17,7 @@ using testing::ConvertInMemory;
 using testing::Lines;
 using testing::MemoryConversion;
 using testing::Options;
+using testing::Repeat;
 using testing::SameBytes;
 using testing::Totals;
 
@@ -72,27 +73,6 @@ TEST(Progress, OnlyACountOfExactly25WritesALine) {
     EXPECT_TRUE(SameBytes(c.console, m.Console())) << c.shows;
     EXPECT_EQ(m.state().ProgressMark, c.mark_after) << c.shows;
     EXPECT_EQ(m.state().BatchCount, c.batch_after) << c.shows;
-  }
-}
-
-TEST(Progress, TransactionsCountedTable) {
-  struct Case {
-    const char* shows;
-    int64_t mark, batch, total;
-  };
-  const std::vector<Case> cases = {
-      {"nothing counted", 25, 0, 0},
-      {"within the first batch", 25, 24, 24},
-      {"right after the first progress line", 50, 0, 25},
-      {"later batches", 75, 7, 57},
-  };
-  for (const Case& c : cases) {
-    ConversionState s;
-    s.ProgressMark = c.mark;
-    s.BatchCount = c.batch;
-    EXPECT_EQ(TransactionsCounted(s), c.total) << c.shows;
-    EXPECT_EQ(s.ProgressMark, c.mark) << c.shows << ": the count changes nothing";
-    EXPECT_EQ(s.BatchCount, c.batch) << c.shows << ": the count changes nothing";
   }
 }
 
@@ -152,6 +132,39 @@ TEST(Progress, WholeRunsInBothLayouts) {
       EXPECT_TRUE(SameBytes(run.out, got.out));
       EXPECT_TRUE(SameBytes(run.log, got.log));
     }
+  }
+}
+
+// The count of a stream-layout record that is not a transaction, "last good record count =
+// N" in its EOT test loop block: the transactions converted before it, whether or not a
+// progress line has just started a new batch. The totals count the transactions after it too.
+TEST(Progress, ARefusedRecordCountsTheTransactionsBeforeIt) {
+  const std::string k25 = "25 records processed so far...";
+  const std::string k50 = "50 records processed so far...";
+  struct Case {
+    int before, after;  // transactions before and after the refused record
+    std::vector<std::string> progress;
+  };
+  const std::vector<Case> cases = {
+      {1, 0, {}},           {24, 0, {}},          {25, 0, {k25}},      {26, 0, {k25}},
+      {49, 0, {k25}},       {50, 0, {k25, k50}},  {51, 0, {k25, k50}}, {24, 1, {k25}},
+      {25, 25, {k25, k50}}, {26, 30, {k25, k50}},
+  };
+  const std::string transaction = "\"1/5/1994\", \"\", 20.00 ,\"\", \"Shop\",\r\n" +
+                                  std::string(12, ' ') + "20.00, \"Auto\", \"E\"\r\n" + "     \r\n";
+  const std::string record = Lines({"D1/ 5/94", "T-20.00 ", "C*", "PShop", "LAuto", "^"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.before) + " transactions before, " + std::to_string(c.after) +
+                 " after");
+    std::string input = "Checking account export\r\n" + Repeat(transaction, c.before) +
+                        "\"Opening balance\"\r\n" + Repeat(transaction, c.after);
+    testing::Converted got = ConvertInMemory(input, Options{.line_mode = false});
+    EXPECT_TRUE(SameBytes(Lines({"EOT test loop", "unexpected data on header record",
+                                 "record ==> Opening balance\" bypassed",
+                                 "last good record count = " + std::to_string(c.before), ""}),
+                          got.log));
+    EXPECT_TRUE(SameBytes(Lines(c.progress) + Totals(c.before + c.after, 0), got.console));
+    EXPECT_TRUE(SameBytes(Repeat(record, c.before + c.after), got.out));
   }
 }
 

@@ -1,7 +1,8 @@
 // Runs of the real binary that wait or meet a limit of the system: Ctrl-C (SIGINT) ends an
 // open or a read that waits for a FIFO's other end and an endless input that never leads to a
-// console write; a file beyond the size limit is a write failure with its report, not a death
-// by SIGXFSZ; a standard output in non-blocking mode that fills up is waited for.
+// console write; a second run in the folder of a run that waits for its input is refused; a
+// file beyond the size limit is a write failure with its report, not a death by SIGXFSZ; a
+// standard output in non-blocking mode that fills up is waited for.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -214,6 +215,58 @@ TEST(Waits, CtrlCEndsAWaitingOpenOrReadAndAnEndlessInput) {
     EXPECT_TRUE(SameBytes(banner + c.console, run.stdout_));
     EXPECT_EQ(TakeFolder(dir.path()), c.files_after);
   }
+}
+
+// Two real runs in one folder. The first, in the dialogue, reads its export from a FIFO and
+// has converted the first 30 transactions when it waits for the rest: its progress line at
+// the 25th shows that it is past the folder's lock. A second run there, without questions or
+// in the dialogue, is refused as the lock is exclusive, and changes nothing. Then the first
+// gets the rest of its export and ends as if alone; once it has, the second converts.
+TEST(Waits, ASecondRunIsRefusedWhileTheFirstHoldsTheFolder) {
+  const LongExport first_part(30), whole(40);
+  const std::string refusal =
+      "Another conversion is running in this folder; try again when it has ended";
+  TempDir dir;
+  dir.Write("other.txt", WorkedInput());
+  ASSERT_EQ(mkfifo(dir.File("in.fifo").c_str(), 0600), 0);
+  // The test keeps a writer open, so the program's open does not wait and its read waits for
+  // more once it has read what was written. No run inherits it: the end of the input is the
+  // test's close.
+  int writer = open(dir.File("in.fifo").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(write(writer, first_part.input.data(), first_part.input.size()),
+            static_cast<ssize_t>(first_part.input.size()));
+  RunningBinary first = StartBinary(dir.path(), {"in.fifo", "out.qif"}, " YNN");
+  ASSERT_GT(first.pid, 0);
+  std::string got;
+  EXPECT_TRUE(AwaitOutput(first, Banner() + kLineModeAnswers + ProgressLine(25), got));
+
+  Snapshot before = TakeFolder(dir.path());
+  BinaryRun quiet = RunBinaryWith(dir.path(), {"--layout=line", "other.txt", "other.qif"}, "",
+                                  [] { return close(STDIN_FILENO) == 0; });
+  EXPECT_EQ(quiet.status, 1);
+  EXPECT_TRUE(SameBytes("", quiet.stdout_));
+  EXPECT_TRUE(SameBytes(
+      "ledgrix: another conversion is running in this folder; try again when it has ended\n",
+      quiet.stderr_));
+  BinaryRun asking = RunBinary(dir.path(), {"other.txt", "other.qif"}, " YNN");
+  EXPECT_EQ(asking.status, 0);
+  EXPECT_TRUE(SameBytes(Banner() + kLineModeAnswers + Lines({refusal, ""}), asking.stdout_));
+  EXPECT_EQ(TakeFolder(dir.path()), before) << "a second run created or changed a file";
+
+  const std::string rest = whole.input.substr(first_part.input.size());
+  EXPECT_EQ(write(writer, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+  close(writer);
+  BinaryRun run = FinishWithin(first, got);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(
+      SameBytes(Banner() + kLineModeAnswers + ProgressLine(25) + Totals(40, 40), run.stdout_));
+  EXPECT_TRUE(SameBytes(whole.out, dir.Read("out.qif")));
+  EXPECT_TRUE(SameBytes("", dir.Read("errfile.txt")));
+
+  BinaryRun after = RunBinary(dir.path(), {"other.txt", "other.qif"}, " YNN");
+  EXPECT_EQ(after.status, 0);
+  EXPECT_TRUE(SameBytes(Fixture("line_mode_worked_example/out.qif"), dir.Read("other.qif")));
 }
 
 // A limit on the size of the files the program writes (ulimit -f): the write that meets it

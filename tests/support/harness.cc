@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +17,10 @@
 
 namespace ledgrix::testing {
 namespace {
+
+// A run of the binary may end, or close its standard input, before it has read all the keys
+// piped to it. Writing the rest must then fail with EPIPE, not end the whole test process.
+[[maybe_unused]] const bool kPipeSignalIgnored = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
 
 // The answers as the dialogue sets them, the rest as the options do.
 void SetUp(Conversion& run, const Options& options) {
@@ -140,6 +145,8 @@ RunningBinary StartBinary(const std::string& dir, const std::vector<std::string>
     dup2(errors[1], STDERR_FILENO);
     for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1], errors[0], errors[1]})
       close(fd);
+    // An ignored signal stays ignored across execv: the binary starts as a shell starts it.
+    signal(SIGPIPE, SIG_DFL);
     if (chdir(dir.c_str()) != 0 || (in_child && !in_child())) _exit(126);
     std::vector<char*> argv;
     std::string binary = LEDGRIX_BINARY;
@@ -154,11 +161,17 @@ RunningBinary StartBinary(const std::string& dir, const std::vector<std::string>
   close(from_child[1]);
   close(errors[1]);
   // The keys are few; a pipe buffer holds them, so writing before reading cannot block.
+  // EPIPE: the binary has ended or closed its standard input, and takes no more keys.
   std::string_view rest = keys;
   while (!rest.empty()) {
     ssize_t n = write(to_child[1], rest.data(), rest.size());
-    if (n <= 0) break;
-    rest.remove_prefix(static_cast<size_t>(n));
+    if (n > 0) {
+      rest.remove_prefix(static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;
+    }
   }
   close(to_child[1]);
   return {pid, from_child[0], errors[0]};
