@@ -29,7 +29,14 @@ void ReconcileJob(ExportJob& job) {
   if (input) input->Close();
   run.log.PutRaw(ErrfileSection(result));
   if (!result.Reconciled()) run.LogEntries.Add(LogKind::kRecordToLook, result.NeedingALook());
-  for (const std::string& line : ConsoleLines(result)) job.reconciled.push_back(line);
+  for (std::string line : ConsoleLines(result)) {
+    // The report's line names errfile.txt; a run with another log names that one.
+    const std::string listed = "(listed in errfile.txt)";
+    size_t at = line.find(listed);
+    if (at != std::string::npos && job.log != kErrLogName)
+      line.replace(at, listed.size(), "(listed in " + job.log + ")");
+    job.reconciled.push_back(line);
+  }
   job.reconciled_whole = result.Reconciled();
   job.qif_total = result.qif_total;
   job.qif_total_known = result.qif_total_in_range;

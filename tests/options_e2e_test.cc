@@ -970,6 +970,19 @@ TEST(OptionsExamples, ImportReadyWithoutQuestions) {
   }
 }
 
+// The reconciliation's lines name the log that holds its list.
+TEST(OptionsLog, TheReconciliationNamesTheLog) {
+  TempDir dir;
+  dir.Write("export.txt", Example("stream-mode/export.txt"));
+  BinaryRun run = RunWithoutInput(dir, {"--layout=auto", "--log=cash.log", "export.txt", "x.qif"});
+  EXPECT_EQ(run.status, 65);
+  EXPECT_TRUE(run.stdout_.ends_with(
+      "Check: 1 of 5 records need a look (listed in cash.log)\n"
+      "Export: 5 transactions, total -187.00   QIF file: 4 records, total -182.00\n"))
+      << Escape(run.stdout_);
+  EXPECT_TRUE(dir.Read("cash.log").ends_with(kExampleRuns[1].needs_a_look));
+}
+
 // An LF-only copy of each example: the guess takes 10 alone as a line end too, and tells the
 // layout as from the original. (How the conversion reads such a file is the input cursor's
 // rule for line ends, tested with the cursor.)
