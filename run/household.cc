@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "diagnostics/adjustment_report.h"
@@ -90,27 +93,24 @@ struct TransferSide {
   int other;         // the account its L line names
   std::string date;  // its D line
   int64_t cents;
-  bool paired = false;
 };
 
-// Reads a QIF file written by the conversion line by line (each ended by 13 10, or by 10
-// alone at worst), calling `line` with each line without its end and its number of record.
+// Reads a QIF file that the conversion wrote, line by line, each line with its line end.
 class QifLines {
  public:
-  explicit QifLines(const std::string& name)
-      : source_(ReopenRegularFile(name, Channel::kOutFile)) {}
-  bool open() const { return source_ != nullptr; }
+  explicit QifLines(const std::string& name) : source_(OpenInputFile(name).source) {}
   ~QifLines() {
-    if (source_) source_->Close();
+    try {
+      source_->Close();
+    } catch (const RunFailure&) {
+      // Read only: nothing of it is lost.
+    }
   }
-  // Calls `each(line)` for every line, the line end kept, until the data ends.
   template <typename Each>
   void ForEach(Each each) {
     std::string line;
     unsigned char buffer[1 << 16];
-    for (;;) {
-      size_t n = source_->Read(buffer, sizeof buffer);
-      if (n == 0) break;
+    for (size_t n; (n = source_->Read(buffer, sizeof buffer)) > 0;) {
       for (size_t i = 0; i < n; ++i) {
         line += static_cast<char>(buffer[i]);
         if (buffer[i] == '\n') {
@@ -149,13 +149,13 @@ struct RecordCounter {
   }
 };
 
-// The transfer sides of every account's QIF file.
+// The transfer sides of every account's QIF file: the records whose L line is one of `lines`
+// (that of another account) and whose T amount reads.
 std::vector<std::vector<TransferSide>> FindTransferSides(const std::vector<ExportJob>& jobs,
                                                          const std::vector<std::string>& lines) {
   std::vector<std::vector<TransferSide>> sides(jobs.size());
   for (size_t a = 0; a < jobs.size(); ++a) {
     QifLines qif(jobs[a].output);
-    if (!qif.open()) continue;
     RecordCounter counter;
     std::string date, amount;
     int other = -1;
@@ -183,24 +183,30 @@ std::vector<std::vector<TransferSide>> FindTransferSides(const std::vector<Expor
   return sides;
 }
 
-// Pairs the sides, the accounts in command-line order; gives for each account the records
-// that all.qif leaves out (in file order) and counts the pairs.
-std::vector<std::vector<int64_t>> PairTransfers(std::vector<std::vector<TransferSide>>& sides,
+// Pairs the sides and gives, for each account, the records that all.qif leaves out, in file
+// order; counts the pairs. A side whose L line names an account given later is kept and
+// takes the first side not yet taken of that account that names it back, on its date with
+// the opposite amount; a side that names an account given earlier waits to be taken.
+std::vector<std::vector<int64_t>> PairTransfers(const std::vector<std::vector<TransferSide>>& sides,
                                                 int64_t& pairs) {
+  using Key = std::tuple<int, std::string, int64_t>;  // the account named, date, cents
+  std::vector<std::map<Key, std::deque<int64_t>>> waiting(sides.size());
+  for (size_t b = 0; b < sides.size(); ++b) {
+    for (const TransferSide& side : sides[b]) {
+      if (static_cast<size_t>(side.other) < b)
+        waiting[b][Key{side.other, side.date, side.cents}].push_back(side.record);
+    }
+  }
   std::vector<std::vector<int64_t>> left_out(sides.size());
   pairs = 0;
   for (size_t a = 0; a < sides.size(); ++a) {
-    for (TransferSide& kept : sides[a]) {
-      if (kept.paired || static_cast<size_t>(kept.other) < a) continue;
-      for (TransferSide& other : sides[kept.other]) {
-        if (other.paired || other.other != static_cast<int>(a) || other.date != kept.date ||
-            other.cents != -kept.cents)
-          continue;
-        kept.paired = other.paired = true;
-        left_out[kept.other].push_back(other.record);
-        ++pairs;
-        break;
-      }
+    for (const TransferSide& kept : sides[a]) {
+      if (static_cast<size_t>(kept.other) < a) continue;
+      auto found = waiting[kept.other].find(Key{static_cast<int>(a), kept.date, -kept.cents});
+      if (found == waiting[kept.other].end() || found->second.empty()) continue;
+      left_out[kept.other].push_back(found->second.front());
+      found->second.pop_front();
+      ++pairs;
     }
   }
   for (std::vector<int64_t>& records : left_out) std::sort(records.begin(), records.end());
@@ -236,7 +242,6 @@ void WriteAll(const std::vector<ExportJob>& jobs, const std::string& name,
   AllQif all(name);
   for (size_t a = 0; a < jobs.size(); ++a) {
     QifLines qif(jobs[a].output);
-    if (!qif.open()) continue;
     RecordCounter counter;
     size_t next = 0;
     const std::vector<int64_t>& skip = left_out[a];
@@ -319,14 +324,18 @@ int RunIntoFolder(const ParsedArguments& args, const CharsetTable* charset,
   if (OutputExists(all) && !options.overwrite.value_or(false))
     refusals.push_back("Output file " + Quoted(all) +
                        " already exists: give --overwrite to replace it");
+  // An export must not be one of the files written for another account, or all.qif.
   for (const ExportJob& job : jobs) {
+    std::vector<std::string> written = {all};
     for (const ExportJob& other : jobs) {
-      if (&job == &other) continue;
-      for (const std::string& written : {other.output, other.log, all}) {
-        if (CompareFiles(job.input, written) != Sameness::kDifferent)
-          refusals.push_back("The export " + Quoted(job.input) + " is " + Quoted(written) +
-                             ", which the run writes");
-      }
+      if (&other == &job) continue;
+      written.push_back(other.output);
+      written.push_back(other.log);
+    }
+    for (const std::string& name : written) {
+      if (CompareFiles(job.input, name) != Sameness::kDifferent)
+        refusals.push_back("The export " + Quoted(job.input) + " is " + Quoted(name) +
+                           ", which the run writes");
     }
   }
   if (!refusals.empty()) return Refuse(refusals);

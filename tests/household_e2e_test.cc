@@ -122,6 +122,31 @@ TEST(IntoAFolder, EachAccountAsItsOwnRunAndAllQifWithEachTransferOnce) {
   EXPECT_EQ(TakeFolder(dir.path()), before);
 }
 
+// The pairing: each kept side takes the first side of the other account not yet taken, on
+// its date with the opposite amount; sides that find none stay in all.qif. Checking pays the
+// card 100.00 twice on 2/14/1994 and 50.00 on 2/15/1994; the card holds one 100.00 from
+// checking on 2/14, a second one on 2/16 (another date), and -50.00 on 2/15 (the same sign).
+TEST(IntoAFolder, EachSideIsPairedOnceByDateAndOppositeAmount) {
+  const std::string checking =
+      Lines({"Checking", "\"2/14/1994\",\"\",100.00,\"\",\"Card A\",-100.00,\"[card]\"",
+             "\"2/14/1994\",\"\",100.00,\"\",\"Card B\",-100.00,\"[card]\"",
+             "\"2/15/1994\",\"\",50.00,\"\",\"Card C\",-50.00,\"[card]\""});
+  const std::string card =
+      Lines({"Card", "\"2/14/1994\",100.00,\"\",\"\",\"Paid 1\",100.00,\"[checking]\"",
+             "\"2/16/1994\",100.00,\"\",\"\",\"Paid 2\",100.00,\"[checking]\"",
+             "\"2/15/1994\",\"\",50.00,\"\",\"Paid 3\",-50.00,\"[checking]\""});
+  TempDir dir;
+  Lay(dir, {{"checking.txt", checking}, {"card.txt", card}});
+  BinaryRun run = RunWithoutInput(
+      dir, {"--layout=line", "--import-ready", "--into=book", "checking.txt", "card.txt"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.stdout_.find(", 1 transfer between them written once\n"), std::string::npos)
+      << Escape(run.stdout_);
+  const std::string paid_1 = Lines({"D2/14/1994", "T100.00", "C*", "L[checking]", "PPaid 1", "^"});
+  EXPECT_TRUE(SameBytes(dir.Read("book/checking.qif") + Without(dir.Read("book/card.qif"), paid_1),
+                        dir.Read("book/all.qif")));
+}
+
 // A check that one export fails refuses the whole run with status 1 before any file is
 // created: no folder, no QIF file, no log.
 TEST(IntoAFolder, OneRefusalRefusesTheWholeRun) {
