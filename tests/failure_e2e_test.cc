@@ -369,8 +369,8 @@ namespace {
 
 // The same failures in runs without questions: one line on standard error that names the
 // operation, the file and the system's reason (the C locale's text, the child run under
-// LC_ALL=C), the failure code as the status, nothing on standard output. Codes 4 and 203
-// cannot be provoked here without the run failing earlier for the same reason.
+// LC_ALL=C), the failure code as the status, nothing on standard output. Code 203 cannot be
+// provoked here without the run failing earlier for the same reason, nor 2 without a race.
 TEST(Failure, RunsWithoutQuestionsNameTheFileAndTheReason) {
   struct Case {
     const char* shows;
@@ -431,6 +431,21 @@ TEST(Failure, RunsWithoutQuestionsNameTheFileAndTheReason) {
          struct rlimit limit = {100000, 100000};
          return setrlimit(RLIMIT_FSIZE, &limit) == 0;
        }},
+#ifndef __SANITIZE_ADDRESS__
+      // (The sanitizers' runtime needs descriptors of its own: their build leaves this out.)
+      // Five descriptors: standard output and error (standard input is closed), the folder's
+      // lock, the input and the output; errfile.txt would be the sixth.
+      {"too many open files at the creation of errfile.txt",
+       lay_input,
+       {"in.txt", "out.qif"},
+       "cannot create \"errfile.txt\": Too many open files",
+       4,
+       [] {
+         for (int fd = 3; fd < 1024; ++fd) close(fd);
+         struct rlimit limit = {5, 5};
+         return setrlimit(RLIMIT_NOFILE, &limit) == 0;
+       }},
+#endif
       {"standard output /dev/full: the summary cannot be written",
        lay_input,
        {"in.txt", "out.qif"},
