@@ -2,7 +2,7 @@
 // stream layout (earlier versions), for benchmarks and for seeding the fuzzer.
 //
 //   generate line|stream COUNT|SIZE SEED [--distinct-categories N] [-o FILE]
-//            [--transactions FILE]
+//            [--colliding-categories N | --random-categories N] [--transactions FILE]
 //
 // COUNT is a number of transactions; SIZE is a number of bytes with the suffix B, kB, MB or
 // GB (decimal: 100MB is 100,000,000 bytes), and the export ends with the transaction that
@@ -18,7 +18,9 @@
 // Categories come from a few hundred names with colons, slashes and long names; with
 // --distinct-categories N every category line takes the next of N distinct long names, each
 // with a colon and a slash among its first 15 characters, so that all three registries of
-// adjusted names grow to N entries.
+// adjusted names grow to N entries. With --colliding-categories N the category lines take, in
+// turn, N names of 16 bytes that share one value of the registries' former, unkeyed hash
+// (bench/colliding_names.h); with --random-categories N, N random names of the same shape.
 //
 // With --transactions FILE, FILE receives one line per transaction, in the export's order,
 // saying what the export holds in plain terms, for tests that check a conversion by a route
@@ -33,6 +35,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "colliding_names.h"
 
 namespace {
 
@@ -321,6 +325,9 @@ class Generator {
     if (distinct > 0) distinct_.emplace_back(distinct);
   }
 
+  /// The category lines take these names in turn instead.
+  void UseNames(std::vector<std::string> names) { own_names_ = std::move(names); }
+
   void Title() {
     out_.Line(line_layout_ ? "\"Checking\",\"Bank\",\"Account export\""
                            : "Checking account export");
@@ -348,6 +355,7 @@ class Generator {
  private:
   std::string Category() {
     if (!distinct_.empty()) return distinct_[0].Next();
+    if (!own_names_.empty()) return own_names_[next_own_++ % own_names_.size()];
     return random_.Pick(names_);
   }
 
@@ -443,6 +451,8 @@ class Generator {
   FILE* listing_;
   std::vector<std::string> names_;
   std::vector<DistinctNames> distinct_;
+  std::vector<std::string> own_names_;
+  size_t next_own_ = 0;
   Calendar calendar_;
   uint64_t check_ = 0;
   std::string last_key_;
@@ -451,7 +461,8 @@ class Generator {
 [[noreturn]] void Usage() {
   std::fprintf(stderr,
                "usage: generate line|stream COUNT|SIZE SEED [--distinct-categories N] "
-               "[--mixed-flags] [-o FILE] [--transactions FILE]\n"
+               "[--colliding-categories N | --random-categories N] [--mixed-flags] [-o FILE] "
+               "[--transactions FILE]\n"
                "  COUNT: transactions; SIZE: bytes with B, kB, MB or GB\n");
   std::exit(2);
 }
@@ -476,7 +487,7 @@ bool ParseAmount(const std::string& text, uint64_t& value, bool& is_size) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string output, listing_name;
-  uint64_t distinct = 0;
+  uint64_t distinct = 0, colliding = 0, random_names = 0;
   bool mixed_flags = false;
   std::vector<std::string> positional;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -489,6 +500,12 @@ int main(int argc, char** argv) {
     } else if (args[i] == "--distinct-categories" && i + 1 < args.size()) {
       distinct = std::strtoull(args[++i].c_str(), nullptr, 10);
       if (distinct == 0) Usage();
+    } else if (args[i] == "--colliding-categories" && i + 1 < args.size()) {
+      colliding = std::strtoull(args[++i].c_str(), nullptr, 10);
+      if (colliding == 0) Usage();
+    } else if (args[i] == "--random-categories" && i + 1 < args.size()) {
+      random_names = std::strtoull(args[++i].c_str(), nullptr, 10);
+      if (random_names == 0) Usage();
     } else {
       positional.push_back(args[i]);
     }
@@ -513,6 +530,9 @@ int main(int argc, char** argv) {
   {
     Writer out(file);
     Generator generator(positional[0] == "line", mixed_flags, seed, distinct, out, listing);
+    if (colliding > 0) generator.UseNames(colliding_names::Colliding(colliding));
+    if (random_names > 0)
+      generator.UseNames(colliding_names::RandomOfTheSameShape(random_names, seed));
     generator.Title();
     while (is_size ? out.bytes() < amount : totals.transactions < amount) {
       generator.Transaction(totals);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/keyed_hash.h"
 #include "run/text.h"
 
 namespace ledgrix {
@@ -15,14 +16,20 @@ namespace ledgrix {
 /// A set of texts, each its own copy and each once, listed in CompareText order (unsigned
 /// bytes, a prefix before the longer text). The same names recur on many category lines, so
 /// membership is one probe of an open hash table that copies nothing; the order is made
-/// once, for the report. The copies are packed into large blocks, so that many distinct names
-/// cost little memory and no allocation of their own. There is no cap on the count.
+/// once, for the report. The hash is keyed afresh in each run, so that no export can make its
+/// names share places on purpose. The copies are packed into large blocks, so that many
+/// distinct names cost little memory and no allocation of their own. There is no cap on the
+/// count.
 class SortedTextSet {
  public:
   /// Adds a copy of `text` unless an equal text is present; true when it was added.
   bool Add(std::string_view text);
   bool Add(const Text& text) { return Add(text.view()); }
   size_t Count() const { return count_; }
+  /// The places of the table looked at so far, when adding and when growing it (and not
+  /// reset by Release): the work the set has done, which names that shared a hash would make
+  /// grow with the square of their count.
+  size_t Probes() const { return probes_; }
   /// Frees every text; every view InOrder gave dies with them.
   void Release();
 
@@ -48,6 +55,8 @@ class SortedTextSet {
 
   std::vector<Slot> slots_;  // a power of two long, never more than half full
   size_t count_ = 0;
+  size_t probes_ = 0;
+  const HashKey* key_ = &ProcessHashKey();
   std::vector<std::unique_ptr<char[]>> blocks_;
   size_t room_ = 0;
 };

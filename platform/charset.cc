@@ -51,6 +51,27 @@ ByteOutcome ConvertByte(iconv_t cd, unsigned char byte, CharsetEntry& entry) {
   return ByteOutcome::kCharacter;
 }
 
+// The code point of one well-formed UTF-8 character.
+char32_t CodePointOf(const CharsetEntry& entry) {
+  static constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t code = entry.bytes[0] & kLeadBits[entry.size];
+  for (int i = 1; i < entry.size; ++i) code = code << 6 | (entry.bytes[i] & 0x3F);
+  return code;
+}
+
+// Whether each byte below 128 is its ASCII character; refuses the set at the first that is not.
+void CheckExtendsAscii(CharsetResult& result) {
+  for (int b = 0; b < 128; ++b) {
+    const CharsetEntry& entry = result.table.entries[b];
+    char32_t code = entry.unmapped ? kNoCodePoint : CodePointOf(entry);
+    if (code == static_cast<char32_t>(b)) continue;
+    result.status = CharsetStatus::kNotAscii;
+    result.byte = static_cast<unsigned char>(b);
+    result.code_point = code;
+    return;
+  }
+}
+
 }  // namespace
 
 CharsetResult BuildCharsetTable(const std::string& name) {
@@ -75,6 +96,7 @@ CharsetResult BuildCharsetTable(const std::string& name) {
     }
   }
   iconv_close(cd);
+  if (result.status == CharsetStatus::kReady) CheckExtendsAscii(result);
   return result;
 }
 

@@ -29,13 +29,20 @@ enum class CharsetStatus {
   kReady,          ///< the table is filled
   kUnknownName,    ///< iconv knows no set of that name
   kNotSingleByte,  ///< some single byte is not a whole character in the set
+  kNotAscii,       ///< some byte from 0 to 127 is not the ASCII character of that value
 };
+
+/// The code point of a byte that the set does not map.
+constexpr char32_t kNoCodePoint = 0xFFFFFFFF;
 
 /// The outcome of BuildCharsetTable.
 struct CharsetResult {
   CharsetStatus status = CharsetStatus::kUnknownName;
-  /// kNotSingleByte: the first byte that is not a whole character on its own.
+  /// kNotSingleByte: the first byte that is not a whole character on its own; kNotAscii: the
+  /// first byte below 128 that is not its ASCII character.
   unsigned char byte = 0;
+  /// kNotAscii: the code point of that byte in the set; kNoCodePoint when it maps none.
+  char32_t code_point = 0;
   /// kReady: the table; otherwise unspecified.
   CharsetTable table{};
 };
@@ -43,8 +50,10 @@ struct CharsetResult {
 /// Fills the table of the set `name` (any name iconv accepts, in any case) by converting each
 /// of the 256 bytes alone to UTF-8. A byte that the set does not map is given U+FFFD and
 /// marked unmapped; a byte that is only part of a character (a lead byte of UTF-8 or
-/// Shift JIS, a shift byte of a stateful set) refuses the set. An empty name is unknown: it
-/// must not mean the locale's set.
+/// Shift JIS, a shift byte of a stateful set) refuses the set, and so does a set that does
+/// not extend ASCII (ISO646-DE, EBCDIC): the export's quotes, commas, digits and the @ of a
+/// slash are ASCII bytes and must stay what they are. An empty name is unknown: it must not
+/// mean the locale's set.
 CharsetResult BuildCharsetTable(const std::string& name);
 
 }  // namespace ledgrix

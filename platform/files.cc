@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/terminal.h"
 
@@ -155,35 +154,6 @@ int FailureCodeFor(int error_number, Operation operation, const std::string& nam
   }
 }
 
-std::string DescribeFailure(const RunFailure& failure) {
-  if (failure.operation == Operation::kAllocate) return "out of memory";
-  const char* verb = "cannot open";
-  switch (failure.operation) {
-    case Operation::kOpen:
-      // The output and the log are created (or emptied) when they are opened.
-      if (failure.channel == Channel::kOutFile || failure.channel == Channel::kErrLog)
-        verb = "cannot create";
-      break;
-    case Operation::kRead:
-      verb = "cannot read";
-      break;
-    case Operation::kWrite:
-      verb = "cannot write";
-      break;
-    case Operation::kClose:
-      verb = "cannot close";
-      break;
-    case Operation::kAllocate:
-      break;
-  }
-  std::string file = failure.channel == Channel::kConsole    ? "standard output"
-                     : failure.channel == Channel::kKeyboard ? "standard input"
-                                                             : "\"" + failure.name + "\"";
-  std::string text = std::string(verb) + " " + file;
-  if (failure.error_number != 0) text += std::string(": ") + std::strerror(failure.error_number);
-  return text;
-}
-
 bool CanOpenForReading(const std::string& name) {
   if (name.empty()) return false;
   int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
@@ -258,6 +228,35 @@ bool IsUnsafeLogFile(const std::string& name) {
   struct stat st;
   if (lstat(name.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
   return !S_ISREG(st.st_mode) || st.st_nlink > 1;
+}
+
+namespace {
+
+// The device and inode of the standard output and error when they are regular files.
+int StandardStreamIds(FileId ids[2]) {
+  int found = 0;
+  for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+      ids[found++] = FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  }
+  return found;
+}
+
+}  // namespace
+
+bool StandardStreamIsOneOf(std::initializer_list<std::string> names) {
+  FileId streams[2];
+  int count = StandardStreamIds(streams);
+  for (const std::string& name : names) {
+    struct stat st;
+    if (count == 0 || stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    FileId id{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    for (int i = 0; i < count; ++i) {
+      if (streams[i] == id) return true;
+    }
+  }
+  return false;
 }
 
 std::string FolderOf(const std::string& name) { return DirectoryOf(name); }
@@ -365,6 +364,11 @@ OutputFiles CreateOutputFiles(const FileId& input, const std::string& output,
     throw RunFailure{kAccessDenied, Channel::kErrLog, Operation::kOpen, EPERM, error_log};
   if (IdOf(out_st) == input || IdOf(log_st) == input || IdOf(out_st) == IdOf(log_st))
     throw FilesNotDistinct{};
+  FileId streams[2];
+  for (int i = 0, count = StandardStreamIds(streams); i < count; ++i) {
+    if (streams[i] == input || streams[i] == IdOf(out_st) || streams[i] == IdOf(log_st))
+      throw FilesNotDistinct{true};
+  }
   fcntl(log.fd, F_SETFL, fcntl(log.fd, F_GETFL) & ~O_NONBLOCK);
   Empty(out.fd, out_st, Channel::kOutFile, output);
   Empty(log.fd, log_st, Channel::kErrLog, error_log);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,11 @@ bool IsUnsafeLogFile(const std::string& name);
 /// else of the folder it would be created in together with its last name component.
 enum class Sameness { kDifferent, kSame, kUnknown };
 Sameness CompareFiles(const std::string& a, const std::string& b);
+
+/// True when the standard output or the standard error is a regular file that one of
+/// `names` names (by device and inode): what the run shows there would land in that file. A
+/// terminal, a pipe or a device is never such a file; a name that does not exist names none.
+bool StandardStreamIsOneOf(std::initializer_list<std::string> names);
 
 /// Takes an exclusive lock on the folder `folder` for the rest of the process, so that two
 /// runs never write one log. False only when another process holds it.
@@ -63,8 +69,11 @@ struct OutputFiles {
   std::unique_ptr<ByteSink> error_log;
 };
 
-/// Thrown by CreateOutputFiles when two of the three open files turn out to be one file.
-struct FilesNotDistinct {};
+/// Thrown by CreateOutputFiles when two of the three open files turn out to be one file, or
+/// (`standard_stream`) when the standard output or error is one of them.
+struct FilesNotDistinct {
+  bool standard_stream = false;
+};
 
 /// Opens the output and the log for writing without emptying them, checks by their
 /// descriptors that they and the input are three files and that the log is a regular file
@@ -98,10 +107,6 @@ bool StandardOutputIsTerminal();
 
 /// The name as an absolute path, for messages; the name itself when it cannot be resolved.
 std::string AbsolutePath(const std::string& name);
-
-/// What a run without questions says of a failure, without the program's prefix: the
-/// operation, the file and the system's reason (`cannot create "out.qif": Permission denied`).
-std::string DescribeFailure(const RunFailure& failure);
 
 /// The failure code for a system error number met at `operation` on the file `name`.
 int FailureCodeFor(int error_number, Operation operation, const std::string& name);

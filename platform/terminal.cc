@@ -129,12 +129,11 @@ void TakeUpModeWhenContinued(int) {
   errno = saved_errno;
 }
 
-// The signals whose default action ends the process and that a user or a system may send:
-// each gives the terminal back first. SIGKILL cannot be caught, and the faults of the program
-// itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS) stay with their defaults.
-// The real-time signals come on top.
+// The signals whose default action ends the process and that a user or a system may send
+// (SIGXCPU at the CPU time limit): each gives the terminal back first. SIGKILL cannot be
+// caught. The real-time signals come on top.
 constexpr int kEndingSignals[] = {
-    SIGHUP,    SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGIO,
+    SIGHUP,    SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGIO, SIGXCPU,
 #ifdef SIGPWR
     SIGPWR,
 #endif
@@ -143,12 +142,30 @@ constexpr int kEndingSignals[] = {
 #endif
 };
 
+// The faults of the program itself (and abort()): they end it with a core dump, and must not
+// leave the terminal without echo either. The handler gives the terminal back and takes the
+// signal again with its default action, so that the core dump and the exit status stay. A
+// build with AddressSanitizer keeps the sanitizer's own handlers for SIGSEGV, SIGBUS and
+// SIGFPE: they report where the fault happened.
+constexpr int kFaultSignals[] = {
+    SIGABRT, SIGILL, SIGTRAP, SIGSYS,
+#if !LEDGRIX_SANITIZERS_HANDLE_FAULTS
+    SIGSEGV, SIGBUS, SIGFPE,
+#endif
+};
+
+#if !LEDGRIX_SANITIZERS_HANDLE_FAULTS
+// A stack of its own for the fault handlers: a SIGSEGV from a stack that overflowed finds no
+// room on that stack.
+alignas(16) char fault_stack[1 << 16];
+#endif
+
 // Installs `handler` unless the signal was ignored when the program started (as under nohup,
 // or for a job started in the background): the caller wanted it to have no effect.
-void HandleUnlessIgnored(int sig, void (*handler)(int)) {
+void HandleUnlessIgnored(int sig, void (*handler)(int), int flags = 0) {
   struct sigaction old {};
   if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
-  SetDisposition(sig, handler);
+  SetDisposition(sig, handler, flags);
   sigaddset(&terminal_signals, sig);
 }
 
@@ -256,6 +273,14 @@ void InstallSignalHandlers() {
   sigaction(SIGINT, &sa, nullptr);
   for (int sig : kEndingSignals) HandleUnlessIgnored(sig, RestoreAndEnd);
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) HandleUnlessIgnored(sig, RestoreAndEnd);
+  int fault_flags = SA_RESETHAND;  // a fault in the handler itself then ends the process
+#if !LEDGRIX_SANITIZERS_HANDLE_FAULTS
+  stack_t alternate = {};
+  alternate.ss_sp = fault_stack;
+  alternate.ss_size = sizeof fault_stack;
+  if (sigaltstack(&alternate, nullptr) == 0) fault_flags |= SA_ONSTACK;
+#endif
+  for (int sig : kFaultSignals) HandleUnlessIgnored(sig, RestoreAndEnd, fault_flags);
   HandleUnlessIgnored(SIGTSTP, StopWithTerminalRestored);
   // Restarted calls: a continue must not end a key read, an open or a write.
   SetDisposition(SIGCONT, TakeUpModeWhenContinued, SA_RESTART);

@@ -3,11 +3,24 @@
 
 #include <string>
 
+// Builds with AddressSanitizer: its own handlers of SIGSEGV, SIGBUS and SIGFPE stay in place.
+#if defined(__SANITIZE_ADDRESS__)
+#define LEDGRIX_SANITIZERS_HANDLE_FAULTS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LEDGRIX_SANITIZERS_HANDLE_FAULTS 1
+#endif
+#endif
+#ifndef LEDGRIX_SANITIZERS_HANDLE_FAULTS
+#define LEDGRIX_SANITIZERS_HANDLE_FAULTS 0
+#endif
+
 namespace ledgrix {
 
 /// Installs the handlers for the interrupt (noted, acted on later), for Ctrl-Z (the process
 /// stops with the terminal as it was and takes up its mode again when continued) and for the
-/// signals that end the process (terminal restored first, then the signal's own default end).
+/// signals that end the process, the program's own faults and abort() included (terminal
+/// restored first, then the signal's own default end, core dump and all).
 /// Ignores SIGPIPE and SIGXFSZ, so that a closed standard output or a file beyond the size
 /// limit is a failed write. Has RestoreTerminal called at exit.
 void InstallSignalHandlers();

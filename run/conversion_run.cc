@@ -16,6 +16,7 @@
 #include "run/conversion.h"
 #include "run/export_job.h"
 #include "run/options.h"
+#include "run/screen_text.h"
 #include "run/scripted_run.h"
 
 namespace ledgrix {
@@ -71,6 +72,8 @@ std::string CheckFilesAreSafe(const std::string& input, const std::string& outpu
   for (Sameness s : pairs) {
     if (s == Sameness::kSame) return NotThreeFiles(kErrLogName);
   }
+  // The screen's lines would land in the middle of the QIF file or the log.
+  if (StandardStreamIsOneOf({input, output, kErrLogName})) return kStandardStreamIsAFile;
   if (IsUnsafeLogFile(kErrLogName))
     return "errfile.txt is a link, a special file or a file with more than one name; it is "
            "left as it is: remove it or convert in another folder";
@@ -130,10 +133,20 @@ std::string CharsetProblem(const std::string& name) {
     case CharsetStatus::kReady:
       return "";
     case CharsetStatus::kUnknownName:
-      return "Unknown character set " + Quoted(name);
+      return "Unknown character set " + ShownValue(name);
     case CharsetStatus::kNotSingleByte:
-      return "The character set " + Quoted(name) +
+      return "The character set " + ShownValue(name) +
              " is not a single-byte set: each byte of the export must be one character";
+    case CharsetStatus::kNotAscii: {
+      char found[64];
+      if (result.code_point == kNoCodePoint) {
+        std::snprintf(found, sizeof found, "byte 0x%02X has no character", result.byte);
+      } else {
+        std::snprintf(found, sizeof found, "byte 0x%02X is U+%04X", result.byte,
+                      static_cast<unsigned>(result.code_point));
+      }
+      return "The character set " + ShownValue(name) + " does not extend ASCII: " + found;
+    }
   }
   return "";
 }
@@ -176,15 +189,16 @@ int DialogueRun(const ParsedArguments& args) {
     Conversion& run = *job.files.run;
     if (!options.charset.empty()) {
       run.console.WriteLine(std::to_string(job.totals.unmapped_bytes) + " bytes not in " +
-                            options.charset + " were written as U+FFFD");
+                            ShownValue(options.charset, false) + " were written as U+FFFD");
     }
     for (const std::string& line : job.reconciled) run.console.WriteLine(line);
     RestoreTerminal();
     return job.status;
-  } catch (const FilesNotDistinct&) {
+  } catch (const FilesNotDistinct& found) {
     // Found only once the files were open, before either was emptied.
     RestoreTerminal();
-    return Refuse(console, NotThreeFiles(kErrLogName));
+    return Refuse(console,
+                  found.standard_stream ? kStandardStreamIsAFile : NotThreeFiles(kErrLogName));
   } catch (const RunFailure& failure) {
     RestoreTerminal();
     job.files.CloseAfterStop();

@@ -1,8 +1,11 @@
 // The steps of one export's conversion that every form of run shares.
 #include "run/export_job.h"
 
+#include <cstring>
+
 #include "input/layout_guess.h"
 #include "reconcile/reconcile.h"
+#include "run/screen_text.h"
 
 namespace ledgrix {
 namespace {
@@ -15,7 +18,7 @@ void ReconcileJob(ExportJob& job) {
   Conversion& run = *job.files.run;
   std::unique_ptr<ByteSource> qif = ReopenRegularFile(job.output, Channel::kOutFile);
   if (!qif) {
-    job.reconciled.push_back("Not reconciled: the QIF file " + Quoted(job.output) +
+    job.reconciled.push_back("Not reconciled: the QIF file " + ShownName(job.output) +
                              " cannot be read again");
     job.status = kExitNormal;
     return;
@@ -34,7 +37,7 @@ void ReconcileJob(ExportJob& job) {
     const std::string listed = "(listed in errfile.txt)";
     size_t at = line.find(listed);
     if (at != std::string::npos && job.log != kErrLogName)
-      line.replace(at, listed.size(), "(listed in " + job.log + ")");
+      line.replace(at, listed.size(), "(listed in " + ShownName(job.log, false) + ")");
     job.reconciled.push_back(line);
   }
   job.reconciled_whole = result.Reconciled();
@@ -53,6 +56,35 @@ void RunFiles::CloseAfterStop() {
   }
   run->out.CloseQuietly();
   run->log.FlushQuietly();
+}
+
+std::string DescribeFailure(const RunFailure& failure) {
+  if (failure.operation == Operation::kAllocate) return "out of memory";
+  const char* verb = "cannot open";
+  switch (failure.operation) {
+    case Operation::kOpen:
+      // The output and the log are created (or emptied) when they are opened.
+      if (failure.channel == Channel::kOutFile || failure.channel == Channel::kErrLog)
+        verb = "cannot create";
+      break;
+    case Operation::kRead:
+      verb = "cannot read";
+      break;
+    case Operation::kWrite:
+      verb = "cannot write";
+      break;
+    case Operation::kClose:
+      verb = "cannot close";
+      break;
+    case Operation::kAllocate:
+      break;
+  }
+  std::string file = failure.channel == Channel::kConsole    ? "standard output"
+                     : failure.channel == Channel::kKeyboard ? "standard input"
+                                                             : ShownName(failure.name);
+  std::string text = std::string(verb) + " " + file;
+  if (failure.error_number != 0) text += std::string(": ") + std::strerror(failure.error_number);
+  return text;
 }
 
 void Tell(const std::string& message) {
@@ -82,7 +114,7 @@ ConsoleForm FormOf(const RunOptions& o) {
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
 std::string LogShown(const std::string& log) {
-  return log == kErrLogName ? std::string(kErrLogName) : "the log " + Quoted(log);
+  return log == kErrLogName ? std::string(kErrLogName) : "the log " + ShownName(log);
 }
 
 std::string NotThreeFiles(const std::string& log) {
@@ -92,10 +124,10 @@ std::string NotThreeFiles(const std::string& log) {
 std::vector<std::string> CheckJobFiles(const ExportJob& job, const std::string& remedy) {
   std::vector<std::string> refusals;
   bool input_exists = CanOpenForReading(job.input);
-  if (!input_exists) refusals.push_back("Input file " + Quoted(job.input) + " does not exist");
+  if (!input_exists) refusals.push_back("Input file " + ShownName(job.input) + " does not exist");
   // An output that cannot be read is still there to be destroyed: existence is what lstat sees.
   if (OutputExists(job.output) && !job.options.overwrite.value_or(false)) {
-    refusals.push_back("Output file " + Quoted(job.output) +
+    refusals.push_back("Output file " + ShownName(job.output) +
                        " already exists: give --overwrite to replace it");
   }
   if (!input_exists) return refusals;
@@ -113,6 +145,9 @@ std::vector<std::string> CheckJobFiles(const ExportJob& job, const std::string& 
                        " are three different files");
   } else if (same) {
     refusals.push_back(NotThreeFiles(job.log));
+  } else if (StandardStreamIsOneOf({job.input, job.output, job.log})) {
+    // The screen's lines would land in the middle of the QIF file or the log.
+    refusals.push_back(kStandardStreamIsAFile);
   } else if (IsUnsafeLogFile(job.log)) {
     refusals.push_back(LogShown(job.log) +
                        " is a link, a special file or a file with more than one name; it is "
@@ -131,7 +166,7 @@ std::string OpenJobInput(ExportJob& job) {
   ReadExportHead(*job.files.file, head);
   LayoutGuess guess = GuessLayout(head);
   if (guess == LayoutGuess::kUnknown)
-    return "Cannot tell the layout of " + Quoted(job.input) +
+    return "Cannot tell the layout of " + ShownName(job.input) +
            " from its lines: give --layout=line (MYM 9.0 and later) or --layout=stream";
   job.answers.line_mode = guess == LayoutGuess::kLine;
   job.files.input = std::make_unique<PrefixedSource>(std::move(head), job.files.file.get());
@@ -169,18 +204,19 @@ std::string JobSummary(const ExportJob& job) {
           std::to_string(totals.category_lines) + " L lines, " +
           std::to_string(totals.split_lines) + " S lines) in the " +
           LayoutName(run.state.LineMode) + " layout\n";
-  text += "QIF file: " + AbsolutePath(job.output) + "\n";
-  text += "Log: " + AbsolutePath(job.log) + ": " + DescribeLogCounts(run.LogEntries) + "\n";
+  text += "QIF file: " + ShownName(AbsolutePath(job.output), false) + "\n";
+  text += "Log: " + ShownName(AbsolutePath(job.log), false) + ": " +
+          DescribeLogCounts(run.LogEntries) + "\n";
   if (!job.options.charset.empty()) {
-    text += std::to_string(totals.unmapped_bytes) + " bytes not in " + job.options.charset +
-            " were written as U+FFFD\n";
+    text += std::to_string(totals.unmapped_bytes) + " bytes not in " +
+            ShownValue(job.options.charset, false) + " were written as U+FFFD\n";
   }
   return text;
 }
 
 std::string JobWarning(const ExportJob& job) {
   if (job.totals.transactions > 0 || !job.totals.data_after_title) return "";
-  return "no transaction was found after the title line of " + Quoted(job.input) +
+  return "no transaction was found after the title line of " + ShownName(job.input) +
          "; check the layout (--layout=line or --layout=stream)";
 }
 

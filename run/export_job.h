@@ -63,7 +63,12 @@ Answers AnswersOf(const RunOptions& options);
 /// standard output is a terminal and --quiet was not given, else nothing.
 ConsoleForm FormOf(const RunOptions& options);
 
-/// How a message names the log: errfile.txt as it always did, any other log quoted.
+/// What a run without questions says of a failure, without the program's prefix: the
+/// operation, the file and the system's reason (`cannot create "out.qif": Permission denied`).
+std::string DescribeFailure(const RunFailure& failure);
+
+/// How a message names the log: errfile.txt as it always did, any other log as ShownName
+/// shows a name.
 std::string LogShown(const std::string& log);
 
 std::string Quoted(const std::string& name);
@@ -73,6 +78,10 @@ std::string Quoted(const std::string& name);
 /// --overwrite, the three files not three, the log a link, a special file or a file of
 /// several names. `remedy` ends the last of them.
 std::vector<std::string> CheckJobFiles(const ExportJob& job, const std::string& remedy);
+
+/// The refusal when the standard output or error is one of the run's files.
+constexpr const char* kStandardStreamIsAFile =
+    "Standard output or standard error is one of the files: redirect it elsewhere";
 
 /// The refusal when the three names may denote fewer than three files.
 std::string NotThreeFiles(const std::string& log);

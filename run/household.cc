@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "reconcile/reconcile.h"
 #include "run/conversion_state.h"
+#include "run/screen_text.h"
 
 namespace ledgrix {
 namespace {
@@ -39,12 +40,12 @@ std::string TypeOf(const RunOptions& options, const std::string& account) {
 // What the checks of DIR itself find: empty when it is a folder, or can be made as one.
 std::string CheckFolder(const std::string& folder) {
   if (IsFolder(folder)) return "";
-  if (OutputExists(folder)) return "The folder " + Quoted(folder) + " of --into is not a folder";
+  if (OutputExists(folder)) return "The folder " + ShownName(folder) + " of --into is not a folder";
   std::string parent =
       FolderOf(folder.ends_with('/') ? folder.substr(0, folder.size() - 1) : folder);
   if (!IsFolder(parent))
-    return "The folder " + Quoted(folder) + " of --into cannot be created: " + Quoted(parent) +
-           " is not a folder";
+    return "The folder " + ShownName(folder) +
+           " of --into cannot be created: " + ShownName(parent) + " is not a folder";
   return "";
 }
 
@@ -269,10 +270,10 @@ std::string SummaryTable(const std::vector<ExportJob>& jobs, const std::string& 
       {"Export", "Layout", "Transactions", "Total", "Reconciled"}};
   for (const ExportJob& job : jobs) {
     const Conversion& run = *job.files.run;
-    rows.push_back({job.input, run.state.LineMode ? "line" : "stream",
+    rows.push_back({ShownName(job.input, false), run.state.LineMode ? "line" : "stream",
                     std::to_string(job.totals.transactions),
                     job.qif_total_known ? FormatAmount(job.qif_total) : "unknown",
-                    job.reconciled_whole ? "yes" : "no, see " + job.log});
+                    job.reconciled_whole ? "yes" : "no, see " + ShownName(job.log, false)});
   }
   size_t widths[5] = {};
   for (const auto& row : rows) {
@@ -288,7 +289,7 @@ std::string SummaryTable(const std::vector<ExportJob>& jobs, const std::string& 
     }
     text += line + "\n";
   }
-  text += "All accounts: " + AbsolutePath(all) + ", " + std::to_string(pairs) +
+  text += "All accounts: " + ShownName(AbsolutePath(all), false) + ", " + std::to_string(pairs) +
           (pairs == 1 ? " transfer" : " transfers") + " between them written once\n";
   return text;
 }
@@ -318,11 +319,11 @@ int RunIntoFolder(const ParsedArguments& args, const CharsetTable* charset,
     for (const std::string& line : CheckJobFiles(job, "remove it")) refusals.push_back(line);
     // Every file the run writes into DIR is its own: a log there is not replaced unasked.
     if (OutputExists(job.log) && !options.overwrite.value_or(false) && !IsUnsafeLogFile(job.log))
-      refusals.push_back("Log file " + Quoted(job.log) +
+      refusals.push_back("Log file " + ShownName(job.log) +
                          " already exists: give --overwrite to replace it");
   }
   if (OutputExists(all) && !options.overwrite.value_or(false))
-    refusals.push_back("Output file " + Quoted(all) +
+    refusals.push_back("Output file " + ShownName(all) +
                        " already exists: give --overwrite to replace it");
   // An export must not be one of the files written for another account, or all.qif.
   for (const ExportJob& job : jobs) {
@@ -334,7 +335,7 @@ int RunIntoFolder(const ParsedArguments& args, const CharsetTable* charset,
     }
     for (const std::string& name : written) {
       if (CompareFiles(job.input, name) != Sameness::kDifferent)
-        refusals.push_back("The export " + Quoted(job.input) + " is " + Quoted(name) +
+        refusals.push_back("The export " + ShownName(job.input) + " is " + ShownName(name) +
                            ", which the run writes");
     }
   }
@@ -346,10 +347,10 @@ int RunIntoFolder(const ParsedArguments& args, const CharsetTable* charset,
   if (!refusals.empty()) return Refuse(refusals);
 
   if (!IsFolder(folder) && !MakeFolder(folder))
-    return Refuse({"The folder " + Quoted(folder) + " of --into cannot be created"});
+    return Refuse({"The folder " + ShownName(folder) + " of --into cannot be created"});
   // The logs are one per folder: a second run into DIR would mix its logs into these.
   if (!LockFolder(folder))
-    return Refuse({"Another conversion is running in the folder " + Quoted(folder) +
+    return Refuse({"Another conversion is running in the folder " + ShownName(folder) +
                    "; try again when it has ended"});
 
   std::unique_ptr<ByteSink> screen = StandardOutput();
@@ -357,8 +358,8 @@ int RunIntoFolder(const ParsedArguments& args, const CharsetTable* charset,
   for (ExportJob& job : jobs) {
     try {
       CreateJobFiles(job, screen.get(), charset, FormOf(options));
-    } catch (const FilesNotDistinct&) {
-      return Refuse({NotThreeFiles(job.log)});
+    } catch (const FilesNotDistinct& found) {
+      return Refuse({found.standard_stream ? kStandardStreamIsAFile : NotThreeFiles(job.log)});
     }
     ConvertJob(job, true);
     std::string warning = JobWarning(job);

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "run/screen_text.h"
+
 namespace ledgrix {
 namespace {
 
@@ -155,10 +157,10 @@ std::string RejectedOption(const char* element) {
   }
   if (long_form) {
     std::string name(LongName(element));
-    if (OptionsBeginningWith(name) > 1) return "Ambiguous option --" + name;
-    return "Unknown option --" + name;
+    if (OptionsBeginningWith(name) > 1) return "Ambiguous option " + ShownValue("--" + name, false);
+    return "Unknown option " + ShownValue("--" + name, false);
   }
-  return std::string("Unknown option ") + element;
+  return "Unknown option " + ShownValue(element, false);
 }
 
 // The account type `given` as spelt in the help, in any case; empty when it is none.
@@ -169,7 +171,7 @@ std::string AccountType(std::string_view given) {
   return "";
 }
 
-const std::string kUnknownTypeEnd = "\": use Bank, Cash, CCard, Oth A or Oth L";
+const std::string kUnknownTypeEnd = ": use Bank, Cash, CCard, Oth A or Oth L";
 
 // Reads the value of one option into `options`; a message when the value is wrong.
 std::string TakeValue(int id, const char* value, RunOptions& options, CharsetCheck check) {
@@ -185,7 +187,7 @@ std::string TakeValue(int id, const char* value, RunOptions& options, CharsetChe
       } else if (!value) {
         return "Option --layout needs a value: --layout=line, --layout=stream or --layout=auto";
       } else {
-        return "Unknown layout \"" + given + "\": use line, stream or auto";
+        return "Unknown layout " + ShownValue(given) + ": use line, stream or auto";
       }
       return "";
     case kImportReadyOption:
@@ -195,7 +197,8 @@ std::string TakeValue(int id, const char* value, RunOptions& options, CharsetChe
         return "";
       }
       options.account_type = AccountType(given);
-      if (options.account_type.empty()) return "Unknown account type \"" + given + kUnknownTypeEnd;
+      if (options.account_type.empty())
+        return "Unknown account type " + ShownValue(given) + kUnknownTypeEnd;
       return "";
     case kAccountOption:
       if (given.empty()) return "Option --account needs a name: --account=NAME";
@@ -227,7 +230,7 @@ std::string TakeValue(int id, const char* value, RunOptions& options, CharsetChe
         return "Option --type needs an account and its type: --type=NAME=TYPE";
       std::string type = AccountType(std::string_view(given).substr(equals + 1));
       if (type.empty())
-        return "Unknown account type \"" + given.substr(equals + 1) + kUnknownTypeEnd;
+        return "Unknown account type " + ShownValue(given.substr(equals + 1)) + kUnknownTypeEnd;
       options.types.emplace_back(given.substr(0, equals), type);
       return "";
     }
@@ -285,23 +288,25 @@ std::string CheckAccounts(const RunOptions& options, const std::vector<std::stri
   std::vector<std::string> accounts;
   for (const std::string& path : exports) {
     std::string name = AccountOfExport(path);
-    if (name.empty()) return "The export \"" + path + "\" gives no account name";
+    if (name.empty()) return "The export " + ShownName(path) + " gives no account name";
     if (name == "all")
-      return "The export \"" + path + "\" gives the account name \"all\", which all.qif takes";
+      return "The export " + ShownName(path) +
+             " gives the account name \"all\", which all.qif takes";
     for (unsigned char c : name) {
       if (c < 32)
-        return "The account name \"" + name + "\" of \"" + path +
-               "\" holds a control character: rename the export";
+        return "The account name " + ShownName(name) + " of " + ShownName(path) +
+               " holds a control character: rename the export";
     }
     for (const std::string& seen : accounts) {
-      if (seen == name) return "Two exports give the account name \"" + name + "\"";
+      if (seen == name) return "Two exports give the account name " + ShownName(name);
     }
     accounts.push_back(name);
   }
   for (const auto& [account, type] : options.types) {
     bool found = false;
     for (const std::string& name : accounts) found = found || name == account;
-    if (!found) return "Option --type names \"" + account + "\", which is no export's account";
+    if (!found)
+      return "Option --type names " + ShownValue(account) + ", which is no export's account";
   }
   return "";
 }
@@ -406,8 +411,8 @@ ParsedArguments ParseArguments(int argc, char** argv, CharsetCheck charset_check
   if (names == 0) return UsageError("Missing the input and output file names");
   if (names == 1) return UsageError("Missing the output file name");
   if (names > 2) {
-    return UsageError(std::string("Unexpected argument \"") + argv[optind + 2] +
-                      "\" after the output file name");
+    return UsageError("Unexpected argument " + ShownValue(argv[optind + 2]) +
+                      " after the output file name");
   }
   parsed.form = ArgumentForm::kOptions;
   parsed.input = argv[optind];

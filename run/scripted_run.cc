@@ -68,9 +68,9 @@ int RunOneExport(const ParsedArguments& args, const CharsetTable* charset,
   if (!refused.empty()) return Refuse({refused});
   try {
     CreateJobFiles(job, screen.get(), charset, FormOf(args.options));
-  } catch (const FilesNotDistinct&) {
+  } catch (const FilesNotDistinct& found) {
     // Found only once the files were open, before either was emptied.
-    return Refuse({NotThreeFiles(job.log)});
+    return Refuse({found.standard_stream ? kStandardStreamIsAFile : NotThreeFiles(job.log)});
   }
   ConvertJob(job, true);
   std::string warning = JobWarning(job);

@@ -138,6 +138,40 @@ TEST(BuildCharsetTable, RefusesSetsWithoutOneCharacterPerByteAndUnknownNames) {
   }
 }
 
+// Only a set whose bytes 0 to 127 are ASCII keeps the export's quotes, commas, digits and
+// the @ written for a slash what they are. The code points are those of the sets' charts.
+TEST(BuildCharsetTable, TakesOnlySetsThatExtendAscii) {
+  struct AsciiCase {
+    const char* name;
+    CharsetStatus status;
+    unsigned char byte;  // the first byte that is not ASCII, or that is no whole character
+    char32_t code_point;
+  };
+  const std::vector<AsciiCase> cases = {
+      {"CP437", CharsetStatus::kReady, 0, 0},
+      {"CP850", CharsetStatus::kReady, 0, 0},
+      {"CP1252", CharsetStatus::kReady, 0, 0},
+      {"ISO-8859-1", CharsetStatus::kReady, 0, 0},
+      {"ISO-8859-15", CharsetStatus::kReady, 0, 0},
+      {"KOI8-R", CharsetStatus::kReady, 0, 0},
+      {"ISO646-CA", CharsetStatus::kNotAscii, 0x40, 0xE0},   // @ is a grave
+      {"ISO646-DE", CharsetStatus::kNotAscii, 0x40, 0xA7},   // @ is the section sign
+      {"ISO646-FR1", CharsetStatus::kNotAscii, 0x23, 0xA3},  // # is the pound sign
+      {"IBM037", CharsetStatus::kNotAscii, 0x04, 0x9C},      // EBCDIC from its fifth byte on
+      {"UTF-8", CharsetStatus::kNotSingleByte, 0xC2, 0},
+  };
+  for (const AsciiCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CharsetResult result = BuildCharsetTable(c.name);
+    EXPECT_EQ(result.status, c.status);
+    if (c.status == CharsetStatus::kReady) continue;
+    EXPECT_EQ(result.byte, c.byte);
+    if (c.status == CharsetStatus::kNotAscii) {
+      EXPECT_EQ(result.code_point, c.code_point);
+    }
+  }
+}
+
 TEST(OutputChannelCharset, TranslatesTextButNotLineEndsOrRawLinesAtEveryBufferSize) {
   CharsetTable cp1252 = ReadyTable("CP1252");
   const std::string expected = "Caf\xC3\xA9 " + kReplacement + "\r\n" +  // Put, EndLine

@@ -214,7 +214,7 @@ TEST(IntoAFolder, UsageErrorsNameWhatIsWrong) {
       {{"--layout=auto", "--import-ready", "--into=book", "all.txt"},
        "The export \"all.txt\" gives the account name \"all\", which all.qif takes"},
       {{"--layout=auto", "--import-ready", "--into=book", "a\tb.txt"},
-       "The account name \"a\tb\" of \"a\tb.txt\" holds a control character: rename the export"},
+       "The account name $'a\\tb' of $'a\\tb.txt' holds a control character: rename the export"},
       {{"--layout=auto", "--import-ready", "--into=book", "--type=visa=CCard", "Visa.txt"},
        "Option --type names \"visa\", which is no export's account"},
       {{"--layout=auto", "--import-ready", "--type=Visa=CCard", "Visa.txt", "Visa.qif"},

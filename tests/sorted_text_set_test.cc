@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "bench/colliding_names.h"
+#include "platform/keyed_hash.h"
 #include "tests/support/harness.h"
 #include "tests/support/lines.h"
 
@@ -103,6 +106,61 @@ TEST(SortedTextSet, HoldsTextsBeyondEveryOldRoomStep) {
   // Adding all of them once more changes nothing.
   for (int i = 0; i < total; ++i) set.Add(Text(name(i)));
   EXPECT_EQ(set.Count(), size_t(total));
+}
+
+// Under one key: a text and the same text with zero bytes after it (the last piece is filled
+// up with zeros), and the same bytes in other places, have hash values of their own; every
+// length up to 255 is read within the text (the sanitizers would see a byte beyond).
+TEST(KeyedHash, TheLengthAndEveryPlaceCount) {
+  HashKey key;
+  uint64_t state = 1994;
+  for (uint64_t& word : key.words)
+    word = state = state * 6364136223846793005u + 1442695040888963407u;
+  std::set<uint32_t> seen;
+  std::string zeros;
+  for (int n = 0; n <= 255; ++n, zeros += '\0') {
+    EXPECT_TRUE(seen.insert(KeyedHash(key, zeros)).second) << n << " zero bytes";
+  }
+  std::string text(255, 'a');
+  for (int at = 0; at < 255; ++at) {
+    std::string moved = text;
+    moved[at] = 'b';
+    EXPECT_TRUE(seen.insert(KeyedHash(key, moved)).second) << "b at " << at;
+  }
+  EXPECT_NE(KeyedHash(key, "Auto:Fuel"), KeyedHash(key, std::string("Auto:Fuel\0", 10)));
+}
+
+// The probes of converting an export whose category lines carry `names` in turn: every name
+// is too long, so each goes into the registry of cut names.
+size_t ProbesOfConverting(const std::vector<std::string>& names) {
+  std::string input = "first line\r\n";
+  for (const std::string& name : names) {
+    input += "\"1/5/1994\",\"\",12.34,\"\",\"Payee\",-12.34,\"" + name + "\"\r\n";
+  }
+  MemoryConversion conversion(input);
+  ConvertExport(conversion.run());
+  EXPECT_EQ(conversion.state().CategoryLines, static_cast<long>(names.size()));
+  return conversion.run().LongSet.Probes();
+}
+
+// 20,000 names that all shared one value of the former, unkeyed hash: with it they cost
+// each name a walk past all the names before, some 380 million probes in all, the growing of the
+// table included. With the keyed hash they cost what random names of the same shape cost: under
+// four probes a name, the growing of the table included.
+TEST(SortedTextSet, NamesMadeToCollideCostWhatRandomNamesCost) {
+  const size_t count = 20000;
+  std::vector<std::string> colliding = colliding_names::Colliding(count);
+  ASSERT_EQ(colliding.size(), count);
+  for (const std::string& name : colliding) {
+    ASSERT_EQ(name.size(), 16u);
+    ASSERT_EQ(colliding_names::FormerHash16(name), colliding_names::FormerHash16(colliding[0]));
+  }
+  std::vector<std::string> random = colliding_names::RandomOfTheSameShape(count, 1994);
+  size_t colliding_probes = ProbesOfConverting(colliding);
+  size_t random_probes = ProbesOfConverting(random);
+  // The count varies a little with each run's key; the former hash gave 10,000 times more.
+  EXPECT_LE(colliding_probes, random_probes * 5 / 4) << random_probes;
+  EXPECT_LE(colliding_probes, 5 * count);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/terminal.h"
 #include "tests/support/harness.h"
 #include "tests/support/lines.h"
 
@@ -544,14 +545,25 @@ TEST(Terminal, KeysCtrlCAndTheSettingsPutBack) {
   }
 }
 
+// The signals whose default action ends the process: those a user or the system sends
+// (SIGXCPU at the CPU time limit) and the program's own faults and abort(), whose default
+// action dumps core. A build with AddressSanitizer leaves SIGSEGV, SIGBUS and SIGFPE to the
+// sanitizer's handlers, which report the fault instead.
+std::vector<int> EndingSignals() {
+  std::vector<int> signals = {SIGHUP,  SIGQUIT,   SIGTERM,   SIGALRM,      SIGUSR1,
+                              SIGUSR2, SIGXCPU,   SIGVTALRM, SIGPROF,      SIGIO,
+                              SIGPWR,  SIGSTKFLT, SIGRTMIN,  SIGRTMIN + 1, SIGRTMAX,
+                              SIGABRT, SIGILL,    SIGTRAP,   SIGSYS};
+  if (!LEDGRIX_SANITIZERS_HANDLE_FAULTS) signals.insert(signals.end(), {SIGSEGV, SIGBUS, SIGFPE});
+  return signals;
+}
+
 // A signal that ends the process, sent at a question: the terminal gets its settings back and
-// the process then ends by that same signal, as it would without the program's handler.
+// the process then ends by that same signal, as it would without the program's handler (the
+// child's core file size limit is 0, so a core dump writes nothing).
 TEST(Terminal, SignalsThatEndTheProgramPutTheSettingsBack) {
-  std::vector<int> signals = {SIGHUP,    SIGQUIT,   SIGTERM,      SIGALRM, SIGUSR1,
-                              SIGUSR2,   SIGVTALRM, SIGPROF,      SIGIO,   SIGPWR,
-                              SIGSTKFLT, SIGRTMIN,  SIGRTMIN + 1, SIGRTMAX};
   const std::string in = Fixture("line_mode_worked_example/input.txt");
-  for (int sig : signals) {
+  for (int sig : EndingSignals()) {
     SCOPED_TRACE("signal " + std::to_string(sig) + ", " + strsignal(sig));
     TempDir dir;
     dir.Write("in.txt", in);
@@ -866,6 +878,29 @@ TEST(Terminal, CtrlCInARunWithoutQuestionsEndsByTheSignal) {
   EXPECT_TRUE(screen.ends_with(" transactions so far\r\x1b[K")) << Escape(screen);
   EXPECT_EQ(screen.find("^C"), std::string::npos) << "^C shown: " << Escape(screen);
   EXPECT_TRUE(SameSettings(pty.before(), pty.Settings())) << "terminal not put back";
+}
+
+// The same signals during a run without questions, which has the echo of control characters
+// off while it converts: the terminal's own settings come back before the signal's end.
+TEST(Terminal, SignalsThatEndAConversionPutTheSettingsBack) {
+  const LongExport long_export(kLongTransactions);
+  for (int sig : EndingSignals()) {
+    SCOPED_TRACE("signal " + std::to_string(sig) + ", " + strsignal(sig));
+    TempDir dir;
+    dir.Write("in.txt", long_export.input);
+    PtySession pty(dir.path(), {"--layout=line", "in.txt", "out.qif"});
+    if (!pty.have_terminal()) GTEST_SKIP() << "no pseudo-terminal here";
+    ASSERT_TRUE(pty.started());
+    struct termios converting = pty.before();
+    converting.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
+    ASSERT_TRUE(pty.AwaitSettings(converting));
+    ASSERT_TRUE(pty.AwaitText(" transactions so far"));
+    pty.Signal(sig);
+    int status = -1;
+    ASSERT_TRUE(pty.Finish(&status));
+    EXPECT_EQ(status, 128 + sig);
+    EXPECT_TRUE(SameSettings(pty.before(), pty.Settings())) << "terminal not put back";
+  }
 }
 
 }  // namespace
