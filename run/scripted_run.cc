@@ -16,11 +16,6 @@
 namespace ledgrix {
 namespace {
 
-int Refuse(const std::vector<std::string>& refusals) {
-  for (const std::string& line : refusals) Tell(line);
-  return kExitRefused;
-}
-
 // The interrupt of a run without questions: the progress line cleared, the terminal given
 // back, one line on standard error, and the end by SIGINT itself, as a shell expects.
 [[noreturn]] void EndInterrupted(std::vector<ExportJob>& jobs) {
