@@ -87,7 +87,13 @@ void ConvertCategory(Conversion& run) {
   if (s.InSplits && !s.BypassSplits) {
     WriteQifLine(run.out, s.Form, "S", s.FieldText);
     ++s.SplitLines;
-    WriteQifLine(run.out, s.Form, "$", s.SplitAmount);
+    if (s.OnSplitLine && s.HoldSplitAmounts) {
+      // A memo line may follow with the split's E line, which goes before the $ line.
+      s.HeldSplitAmount.Assign(s.SplitAmount.view());
+      s.SplitAmountHeld = true;
+    } else {
+      WriteQifLine(run.out, s.Form, "$", s.SplitAmount);
+    }
   }
   if (s.InSplits && s.BypassSplits) {
     if (s.CategoryWritten) {

@@ -66,10 +66,17 @@ std::string_view ReadField(Conversion& run) {
 void ConvertAmount(Conversion& run) {
   ConversionState& s = run.state;
   if (s.CurText.Is(kQuote)) {
-    // First column empty: the amount is the second column, made negative.
+    // First column empty: the amount is the second column, made negative. A payment that
+    // is itself negative (a refund) is a deposit: its own minus goes, rather than a second
+    // one that no reader takes.
     Advance(run, 2, 4);
-    s.TxnAmount.SetChar('-');
-    s.TxnAmount.Append(ReadField(run));
+    std::string_view payment = ReadField(run);
+    if (!payment.empty() && payment[0] == '-') {
+      s.TxnAmount.Assign(payment.substr(1));
+    } else {
+      s.TxnAmount.SetChar('-');
+      s.TxnAmount.Append(payment);
+    }
   } else {
     s.TxnAmount.Assign(ReadField(run));
     Advance(run, 1, 4);

@@ -32,10 +32,16 @@ void KeepInTailText(ConversionState& s, std::string_view rest) {
 
 // Line mode: holds `code` and RecordLine from `start` on, less its last character, as the
 // next line of a held list; past the bound the line is left out, and the first one left out
-// says so in the log.
-void HoldLine(Conversion& run, HeldLines& held, const char* code, int start) {
+// says so in the log. A line that comes where no record can take it (before any transaction,
+// after a split line, after a line that ended the transaction) goes to the log with
+// `not_converted`, so that nothing is dropped without a word.
+void HoldLine(Conversion& run, HeldLines& held, const char* code, int start,
+              std::string_view not_converted, LogKind kind) {
   ConversionState& s = run.state;
-  if (!s.CategoryWritten) return;
+  if (!s.CategoryWritten) {
+    LogEntry(run.error_log(), {not_converted, s.RecordLine}, kind);
+    return;
+  }
   if (s.HeldAddress.Count() + s.HeldMemo.Count() >= kMostHeldLines) {
     if (!s.HeldLinesFull) {
       LogLine(run.error_log(),
@@ -82,7 +88,16 @@ void HandleMemoLine(Conversion& run) {
     s.TxnDone = true;
     return;
   }
-  HoldLine(run, s.HeldMemo, "M", kMemoTextStart);
+  if (s.SplitAmountHeld) {
+    // Right after a split line: the memo is that split's own, its E line before its $ line.
+    int length = static_cast<int>(s.RecordLine.size());
+    WriteQifLine(run.out, s.Form, "E",
+                 SubstringView(s.RecordLine, kMemoTextStart, length - kMemoTextStart));
+    WriteHeldSplitAmount(run);
+    return;
+  }
+  HoldLine(run, s.HeldMemo, "M", kMemoTextStart, "Memo line not converted, please add it manually",
+           LogKind::kMemoLine);
 }
 
 void HandleAddressLine(Conversion& run) {
@@ -91,7 +106,8 @@ void HandleAddressLine(Conversion& run) {
     WriteRestOfLine(run, "A", TakeRestOfLine(run), 1);
     return;
   }
-  HoldLine(run, s.HeldAddress, "A", kAddressTextStart);
+  HoldLine(run, s.HeldAddress, "A", kAddressTextStart,
+           "Address line not converted, please add it manually", LogKind::kAddressLine);
 }
 
 }  // namespace ledgrix

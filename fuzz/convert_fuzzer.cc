@@ -18,8 +18,10 @@
 //   line may hold 256;
 // - in both layouts the number of ^ lines is the console's transaction total;
 // - line mode: the output is a sequence of whole records, each D, T, an optional N, C*, L,
-//   further L, S and $ lines, then P, the A lines, the M lines and ^; the number of records
-//   is the console's transaction total;
+//   further L, S and $ lines (an E line only right after an S line), then P, the A lines, the
+//   M lines and ^; the number of records is the console's transaction total. The same holds
+//   for the import-ready form of the same export, after its !Type: line, where split memos
+//   come as E lines;
 // - stream mode: a non-empty output ends with the line ^.
 #include <cstddef>
 #include <cstdint>
@@ -39,7 +41,8 @@ struct Written {
   std::string console;
 };
 
-Written Convert(std::string_view input, unsigned char options, size_t buffer_size) {
+Written Convert(std::string_view input, unsigned char options, size_t buffer_size,
+                bool import_ready = false) {
   ledgrix::MemorySource source(input);
   ledgrix::MemorySink out, log, console;
   ledgrix::Conversion run(&source, &out, &log, &console, buffer_size);
@@ -47,7 +50,10 @@ Written Convert(std::string_view input, unsigned char options, size_t buffer_siz
   answers.line_mode = options & 1;
   answers.version10 = options & 2;
   answers.bypass_splits = options & 4;
-  ledgrix::SetUpConversion(run, answers, ledgrix::RunOptions{}, nullptr);
+  ledgrix::RunOptions run_options;
+  run_options.import_ready = import_ready;
+  run_options.account_type = "Bank";
+  ledgrix::SetUpConversion(run, answers, run_options, nullptr);
   ledgrix::ConvertExport(run);
   run.out.Close();
   run.log.Close();
@@ -102,7 +108,9 @@ bool Starts(std::string_view line, std::string_view code) {
 int64_t CheckLineModeRecords(const std::vector<std::string_view>& lines) {
   int64_t records = 0;
   Stage stage = Stage::kOutside;
+  bool after_split_category = false;  // the line before was an S line
   for (std::string_view line : lines) {
+    bool split_category = false;
     if (line.size() > 255 && !Starts(line, "T")) Violation("line longer than 255 bytes", line);
     switch (stage) {
       case Stage::kOutside:
@@ -131,6 +139,11 @@ int64_t CheckLineModeRecords(const std::vector<std::string_view>& lines) {
         stage = Stage::kCategories;
         break;
       case Stage::kCategories:
+        if (Starts(line, "E")) {
+          if (!after_split_category) Violation("an E line not right after an S line", line);
+          break;
+        }
+        split_category = Starts(line, "S");
         if (Starts(line, "L") || Starts(line, "S") || Starts(line, "$")) break;
         if (!Starts(line, "P")) Violation("category lines not followed by the P line", line);
         stage = Stage::kPayee;
@@ -150,6 +163,7 @@ int64_t CheckLineModeRecords(const std::vector<std::string_view>& lines) {
         }
         break;
     }
+    after_split_category = split_category;
   }
   if (stage != Stage::kOutside) Violation("output ends inside a record", "");
   return records;
@@ -262,6 +276,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   } else if (!lines.empty() && lines.back() != "^") {
     Violation("stream-mode output does not end with the line ^", lines.back());
+  }
+
+  if (line_mode) {
+    Written ready = Convert(input, options, 1 << 16, /*import_ready=*/true);
+    std::string_view ready_rest;
+    std::vector<std::string_view> ready_lines = SplitLines(ready.out, ready_rest);
+    if (!ready_rest.empty()) Violation("import-ready output does not end with 13 10", ready_rest);
+    if (ready_lines.empty() || ready_lines[0] != "!Type:Bank") {
+      Violation("import-ready output does not begin with !Type:Bank", ready.out);
+    }
+    ready_lines.erase(ready_lines.begin());
+    for (std::string_view line : ready_lines) {
+      if (line.find_first_of("\r\n") != std::string_view::npos) {
+        Violation("an import-ready line holds a 13 or a 10 of its own", line);
+      }
+    }
+    if (CheckLineModeRecords(ready_lines) != TransactionTotal(ready.console)) {
+      Violation("import-ready record count differs from the transaction total", ready.console);
+    }
   }
 
   if (options & 8) {

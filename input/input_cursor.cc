@@ -48,14 +48,70 @@ bool InputCursor::IsLoneLineFeed(size_t at) const {
   return !after_cr;
 }
 
+namespace {
+
+// Whether the bytes [from, to) of a line leave an odd number of double quotes behind the last
+// 13 among them, or, without a 13, an odd number together with `odd_before`, the count of the
+// same line before `from`.
+bool OddQuotesAfter(const unsigned char* from, const unsigned char* to, bool odd_before) {
+  const void* cr = memrchr(from, kCarriageReturn, static_cast<size_t>(to - from));
+  if (cr) {
+    from = static_cast<const unsigned char*>(cr) + 1;
+    odd_before = false;
+  }
+  size_t quotes = 0;
+  for (; from != to; ++from) quotes += *from == kQuote;
+  return odd_before != ((quotes & 1) != 0);
+}
+
+}  // namespace
+
+void InputCursor::NextSegmentEndingAtLostCarriageReturns() {
+  const unsigned char* block = block_.get();
+  size_t from = block_next_;
+  // The quote count is known at `known`; a lone 10 is looked at only where it stands.
+  size_t known = from;
+  bool odd_known = quotes_odd_;
+  size_t search = from;
+  for (;;) {
+    bool after_cr = search > 0 ? block[search - 1] == kCarriageReturn : block_before_ended_with_cr_;
+    size_t at = search + FindLoneLineFeed(block + search, block_length_ - search, after_cr);
+    if (at == block_length_) {
+      quotes_odd_ = OddQuotesAfter(block + known, block + block_length_, odd_known);
+      data_ = block + from;
+      end_ = block_length_ - from;
+      block_next_ = block_length_;
+      return;
+    }
+    search = at + 1;
+    bool odd = OddQuotesAfter(block + known, block + at, odd_known);
+    if (odd) {
+      // Inside an open quoted field: an ordinary character of it.
+      known = at + 1;
+      odd_known = true;
+      continue;
+    }
+    // Every quoted field is closed: the 13 before this 10 was lost.
+    quotes_odd_ = false;
+    if (at == from) {
+      data_ = kAddedLineEnd;
+      end_ = 2;
+      block_next_ = at + 1;
+    } else {
+      data_ = block + from;
+      end_ = at - from;
+      block_next_ = at;
+    }
+    return;
+  }
+}
+
 void InputCursor::NextSegment() {
   pos_ = 0;
   size_t from = block_next_;
   segment_offset_ = block_offset_ + from;
   if (!lone_line_feeds_end_lines_) {
-    data_ = block_.get() + from;
-    end_ = block_length_ - from;
-    block_next_ = block_length_;
+    NextSegmentEndingAtLostCarriageReturns();
     return;
   }
   if (IsLoneLineFeed(from)) {

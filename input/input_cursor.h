@@ -13,10 +13,12 @@
 namespace ledgrix {
 
 /// Buffered byte cursor over a source. A byte 13 ends a line, a 10 directly after it belongs
-/// to that line end, a lone 10 is ordinary. A file whose first line ends with a lone 10 (its
-/// first 10 comes before any 13) lost its 13s on the way: it is read as if a 13 stood before
-/// every 10 that has no 13 right before it, by every operation alike. The buffer size changes
-/// no result.
+/// to that line end. A file whose first line ends with a lone 10 (its first 10 comes before
+/// any 13) lost its 13s on the way: it is read as if a 13 stood before every 10 that has no
+/// 13 right before it, by every operation alike. In any other file a lone 10 is read so too
+/// when the line before it, since its last line end, holds an even number of double quotes:
+/// every quoted field is closed, so that one 13 was lost; with an odd number the 10 is an
+/// ordinary character of the open quoted field. The buffer size changes no result.
 ///
 /// The cursor owns its block buffer; it keeps a pointer to `source`, which it does not own
 /// and which must outlive it. Close closes the source; the destructor does not.
@@ -149,6 +151,9 @@ class InputCursor {
   // LF-only file the bytes up to the next 10 without a 13 before it, or that 10 read as 13 10.
   void NextSegment();
   bool IsLoneLineFeed(size_t at) const;
+  // NextSegment in a file whose first line does not end with a lone 10: the rest of the
+  // block, or the bytes up to the next lone 10 that ends a line, or that 10 read as 13 10.
+  void NextSegmentEndingAtLostCarriageReturns();
   // ReadLine where the line stops at a 26 or at the segment's end, or reaches the next one.
   std::string_view ReadLineOtherwise(Text& spare);
 
@@ -163,6 +168,9 @@ class InputCursor {
   bool exhausted_ = false;
   bool line_ends_decided_ = false;
   bool lone_line_feeds_end_lines_ = false;
+  // Files of the other kind: an odd number of double quotes since the last line end, before
+  // block_next_.
+  bool quotes_odd_ = false;
   // The current segment: the bytes the operations take, in the block or kAddedLineEnd.
   const unsigned char* data_ = nullptr;
   size_t pos_ = 0;

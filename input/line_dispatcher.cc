@@ -29,6 +29,27 @@ bool HasTxnKey(const ConversionState& s) {
          std::memcmp(s.TxnKey.data(), s.RecordLine.data(), length) == 0;
 }
 
+// Both prefixes begin with two quotes; a transaction line has a digit behind its first quote.
+bool MayBeMemoOrAddressLine(std::string_view line) {
+  return line.size() > 1 && line[1] == static_cast<char>(kQuote);
+}
+
+// A line with the open transaction's key, while the transaction is not split, whose category
+// amount is the whole amount (whole texts, as ConvertCategory reads and compares it): the
+// same transaction again, not a part of this one, for two category amounts that each equal
+// the whole amount cannot be the parts of one split. Moves nothing.
+bool RepeatsTheTransaction(Conversion& run) {
+  ConversionState& s = run.state;
+  int line_pos = s.LinePos;
+  CharText cur_text = s.CurText;
+  s.LinePos = s.KeyLength + 1;
+  s.CurText.Clear();
+  bool same = ReadField(run) == s.TxnAmount.view();
+  s.LinePos = line_pos;
+  s.CurText = cur_text;
+  return same;
+}
+
 void SetUpFirstLine(ConversionState& s) {
   s.CategoryWritten = false;
   s.InTxn = false;
@@ -47,9 +68,13 @@ void HandleLine(Conversion& run) {
   if (s.RecordLine.empty()) return;
   if (s.FirstLine) SetUpFirstLine(s);
 
-  // Memo and address lines belong to the open transaction whatever their leading bytes. Both
-  // prefixes begin with two quotes; a transaction line has a digit behind its first quote.
-  if (s.RecordLine.size() > 1 && s.RecordLine[1] == static_cast<char>(kQuote)) {
+  bool may_be_memo_or_address = MayBeMemoOrAddressLine(s.RecordLine);
+  // A held $ line waits only for a memo line, which writes it after its E line.
+  if (s.SplitAmountHeld && !(may_be_memo_or_address && StartsWith(s.RecordLine, kMemoPrefix)))
+    WriteHeldSplitAmount(run);
+
+  // Memo and address lines belong to the open transaction whatever their leading bytes.
+  if (may_be_memo_or_address) {
     if (StartsWith(s.RecordLine, kMemoPrefix)) {
       HandleMemoLine(run);
       return;
@@ -60,12 +85,15 @@ void HandleLine(Conversion& run) {
     }
   }
 
-  if (!HasTxnKey(s)) FlushTransaction(run);
+  if (!HasTxnKey(s) || (s.InTxn && !s.InSplits && RepeatsTheTransaction(run)))
+    FlushTransaction(run);
   if (s.InTxn) {
     // A split line: its category fields follow the repeated key.
     s.LinePos = s.KeyLength + 1;
     ++s.RecordCount;
+    s.OnSplitLine = true;
     ConvertCategory(run);
+    s.OnSplitLine = false;
   } else {
     s.LinePos = 1;
     StepLine(run, 0);

@@ -63,6 +63,7 @@ void WriteImportHeader(Conversion& run) {
 void FlushTransaction(Conversion& run) {
   ConversionState& s = run.state;
   s.LinePos = 1;
+  WriteHeldSplitAmount(run);
   if (!s.HeldPayee.empty()) WriteHeldLine(run, s.HeldPayee.view());
   for (int64_t k = 0; k < s.HeldAddress.Count(); ++k) {
     if (!s.HeldAddress[k].empty()) WriteHeldLine(run, s.HeldAddress[k]);

@@ -59,8 +59,16 @@ std::string_view WithoutTrailingSpaces(std::string_view amount);
 /// import-ready readers need before the first record. Written as given, not cut.
 void WriteImportHeader(Conversion& run);
 
-/// Line mode: writes the held P, A and M lines and ^ of the open transaction, then closes
-/// it. Writes nothing when no payee is held.
+/// Writes the $ line of the split line before, when it is held (see HeldSplitAmount).
+inline void WriteHeldSplitAmount(Conversion& run) {
+  ConversionState& s = run.state;
+  if (!s.SplitAmountHeld) return;
+  s.SplitAmountHeld = false;
+  WriteQifLine(run.out, s.Form, "$", s.HeldSplitAmount);
+}
+
+/// Line mode: writes a held $ line, the held P, A and M lines and ^ of the open transaction,
+/// then closes it. Writes nothing more when no payee is held.
 void FlushTransaction(Conversion& run);
 
 }  // namespace ledgrix

@@ -347,13 +347,42 @@ std::unique_ptr<ByteSource> ReopenRegularFile(const std::string& name, Channel c
   return std::make_unique<FileSource>(fd, channel, name);
 }
 
-OutputFiles CreateOutputFiles(const FileId& input, const std::string& output,
-                              const std::string& error_log) {
-  Descriptor out, log;
-  struct stat out_st, log_st;
-  out.fd = OpenDescriptor(output, O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, Channel::kOutFile);
-  if (fstat(out.fd, &out_st) != 0)
-    throw RunFailure{kAccessDenied, Channel::kOutFile, Operation::kOpen, errno, output};
+namespace {
+
+// Opens the output for writing, creating it when no file of that name exists; `created`
+// tells whether this open made it. A name that is a link leading nowhere is created where it
+// leads, as before, but not counted as made here.
+int OpenOutput(const std::string& name, bool& created) {
+  const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
+  int fd;
+  do {
+    ActOnInterrupt();
+    fd = ::open(name.c_str(), flags | O_CREAT | O_EXCL, 0666);
+  } while (fd < 0 && errno == EINTR);
+  created = fd >= 0;
+  if (created) return fd;
+  if (errno != EEXIST) {
+    int err = errno;
+    throw RunFailure{FailureCodeFor(err, Operation::kOpen, name), Channel::kOutFile,
+                     Operation::kOpen, err, name};
+  }
+  return OpenDescriptor(name, flags | O_CREAT, Channel::kOutFile);
+}
+
+// Removes the output this run created when the rest of the opening fails, so that the user
+// is not left with an empty file the run never wrote; only while the name still stands for
+// that file.
+void RemoveCreatedOutput(const std::string& name, const struct stat& made) {
+  struct stat now;
+  if (lstat(name.c_str(), &now) == 0 && now.st_dev == made.st_dev && now.st_ino == made.st_ino)
+    ::unlink(name.c_str());
+}
+
+// CreateOutputFiles once the output is open.
+OutputFiles OpenLogAndEmpty(const FileId& input, const std::string& output, Descriptor& out,
+                            const struct stat& out_st, const std::string& error_log) {
+  Descriptor log;
+  struct stat log_st;
   // Never through a link, never waiting on a FIFO, never emptied before it is checked.
   log.fd =
       OpenDescriptor(error_log, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
@@ -376,6 +405,27 @@ OutputFiles CreateOutputFiles(const FileId& input, const std::string& output,
   files.output = std::make_unique<FileSink>(out.Release(), Channel::kOutFile, output, true);
   files.error_log = std::make_unique<FileSink>(log.Release(), Channel::kErrLog, error_log, true);
   return files;
+}
+
+}  // namespace
+
+OutputFiles CreateOutputFiles(const FileId& input, const std::string& output,
+                              const std::string& error_log) {
+  Descriptor out;
+  struct stat out_st;
+  bool created = false;
+  out.fd = OpenOutput(output, created);
+  if (fstat(out.fd, &out_st) != 0) {
+    int err = errno;
+    if (created) ::unlink(output.c_str());
+    throw RunFailure{kAccessDenied, Channel::kOutFile, Operation::kOpen, err, output};
+  }
+  try {
+    return OpenLogAndEmpty(input, output, out, out_st, error_log);
+  } catch (...) {
+    if (created) RemoveCreatedOutput(output, out_st);
+    throw;
+  }
 }
 
 std::unique_ptr<ByteSink> CreateFileForWriting(const std::string& name) {

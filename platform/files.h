@@ -79,7 +79,7 @@ struct FilesNotDistinct {
 /// descriptors that they and the input are three files and that the log is a regular file
 /// of one name (never followed through a link), and only then empties both. Throws
 /// RunFailure (with the channel that failed) or FilesNotDistinct; a failure leaves an
-/// existing output as it was.
+/// existing output as it was and removes one that this call created.
 OutputFiles CreateOutputFiles(const FileId& input, const std::string& output,
                               const std::string& error_log);
 

@@ -62,6 +62,37 @@ inline size_t FindEitherInLongRun(const unsigned char* bytes, size_t size, unsig
   return at + FindEither(bytes + at, size - at, a, b);
 }
 
+/// The index of the first 10 of [bytes, bytes + size) that has no 13 right before it, the
+/// byte before the first one being a 13 when `after_cr`; `size` when there is none: where a
+/// line end may have lost its 13. Sixteen bytes a round, with the bytes one place back.
+inline size_t FindLoneLineFeed(const unsigned char* bytes, size_t size, bool after_cr) {
+  if (size == 0) return 0;
+  if (bytes[0] == 10 && !after_cr) return 0;
+  size_t at = 1;
+#if defined(__GNUC__)
+  typedef unsigned char Bytes16 __attribute__((vector_size(16)));
+  for (; at + 16 <= size; at += 16) {
+    Bytes16 v, before;
+    std::memcpy(&v, bytes + at, 16);
+    std::memcpy(&before, bytes + at - 1, 16);
+    Bytes16 hit = (Bytes16)((v == 10) & (before != 13));
+    uint64_t low, high;
+    std::memcpy(&low, &hit, 8);
+    std::memcpy(&high, reinterpret_cast<const unsigned char*>(&hit) + 8, 8);
+    if ((low | high) == 0) continue;
+    if constexpr (std::endian::native == std::endian::little) {
+      if (low != 0) return at + static_cast<size_t>(std::countr_zero(low)) / 8;
+      return at + 8 + static_cast<size_t>(std::countr_zero(high)) / 8;
+    }
+    break;  // the byte loop finds it among these 16 bytes
+  }
+#endif
+  for (; at < size; ++at) {
+    if (bytes[at] == 10 && bytes[at - 1] != 13) return at;
+  }
+  return size;
+}
+
 /// How many of the bytes [bytes, bytes + size) from the first on are `repeated`: a stream
 /// line's indent of a dozen spaces is passed in two words.
 inline size_t CountRepeated(const unsigned char* bytes, size_t size, unsigned char repeated) {

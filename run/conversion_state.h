@@ -84,6 +84,12 @@ struct ConversionState {
   HeldLines HeldAddress;
   HeldLines HeldMemo;
   bool HeldLinesFull = false;  ///< a line of this transaction was left out for want of room
+  /// Import-ready form, line layout, splits written: the $ line of a split line waits for the
+  /// next non-empty line, so that a memo line right after it comes first as the split's E
+  /// line (QIF's order within a split is S, E, $).
+  Text HeldSplitAmount;
+  bool SplitAmountHeld = false;
+  bool OnSplitLine = false;  ///< line mode: the category being converted is a split line's
 
   // Flags.
   bool InTxn = false;
@@ -100,8 +106,9 @@ struct ConversionState {
   /// replaced, every slash written as @ (a reader takes what follows a slash as a class);
   /// L and S lines carry the whole name, like the T line its amount.
   bool FullCategories = false;
-  bool ImportReady = false;  ///< four-digit years, amounts without trailing spaces
-  QifForm Form;              ///< the two options above as the QIF writer takes them
+  bool ImportReady = false;       ///< four-digit years, amounts without trailing spaces
+  bool HoldSplitAmounts = false;  ///< line layout, import-ready, splits written: split memos
+  QifForm Form;                   ///< the two options above as the QIF writer takes them
 
   // Counters of the run.
   int64_t ProgressMark = 0;   ///< the count the next progress line shows; at the end the total

@@ -37,6 +37,7 @@ void SetUpConversion(Conversion& run, const Answers& answers, const RunOptions& 
   run.state.BatchCount = 0;
   run.state.FullCategories = options.full_categories;
   run.state.ImportReady = options.import_ready;
+  run.state.HoldSplitAmounts = answers.line_mode && options.import_ready && !answers.bypass_splits;
   run.state.Form = {.whole_names = options.full_categories,
                     .trimmed_amounts = options.import_ready};
   if (options.import_ready) {

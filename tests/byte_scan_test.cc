@@ -57,5 +57,31 @@ TEST(FindEither, EveryPlaceInTwoWords) {
   }
 }
 
+// The first 10 without a 13 right before it, at every place of 40 bytes (two rounds of the
+// sixteen-byte scan and the bytes after them), with 13 10 pairs before it that must not count,
+// and with the byte before the first one given as a 13 or not.
+TEST(FindLoneLineFeed, EveryPlaceAfterLineEndsThatKeptTheir13) {
+  for (size_t at = 0; at < 40; ++at) {
+    std::string bytes(40, 'x');
+    for (size_t i = 1; i + 1 < at; i += 5) {
+      bytes[i] = '\r';
+      bytes[i + 1] = '\n';
+    }
+    bytes[at] = '\n';
+    if (at > 0) bytes[at - 1] = 'x';
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    EXPECT_EQ(FindLoneLineFeed(data, bytes.size(), false), at) << "at " << at;
+    EXPECT_EQ(FindLoneLineFeed(data, at, false), at) << "cut before it, at " << at;
+    if (at > 0) {
+      bytes[at - 1] = '\r';
+      EXPECT_EQ(FindLoneLineFeed(data, bytes.size(), false), bytes.size()) << "13 10 at " << at;
+    }
+  }
+  const auto* lf = reinterpret_cast<const unsigned char*>("\nA\n");
+  EXPECT_EQ(FindLoneLineFeed(lf, 3, true), 2u) << "a 13 before the first byte";
+  EXPECT_EQ(FindLoneLineFeed(lf, 3, false), 0u);
+  EXPECT_EQ(FindLoneLineFeed(lf, 0, false), 0u) << "nothing to search";
+}
+
 }  // namespace
 }  // namespace ledgrix

@@ -124,7 +124,7 @@ std::vector<FailureCase> FailureCases() {
        [](const TempDir& dir) {
          EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"in.txt", "out.qif/"}));
        }},
-      {"a directory in errfile.txt's place: access denied after the output was created empty",
+      {"a directory in errfile.txt's place: access denied, the output created for it removed",
        [in](const TempDir& dir) {
          dir.Write("in.txt", in);
          fs::create_directory(dir.File("errfile.txt"));
@@ -134,9 +134,7 @@ std::vector<FailureCase> FailureCases() {
        kLineModeAnswers + "Runtime error 005 at 0003:0001.\r\n",
        5,
        [](const TempDir& dir) {
-         EXPECT_EQ(Names(dir.path()),
-                   (std::vector<std::string>{"errfile.txt/", "in.txt", "out.qif"}));
-         EXPECT_TRUE(SameBytes("", dir.Read("out.qif")));
+         EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"errfile.txt/", "in.txt"}));
        }},
       {"output /dev/full: the write of the full output buffer fails, before any total",
        [](const TempDir& dir) { dir.Write("in.txt", SplitExport(kManySplits)); },
@@ -321,7 +319,8 @@ TEST(Failure, SplitExportsConvertCompletelyWhereNothingFails) {
   }
 }
 
-// A read-only errfile.txt: access denied at its creation, after the output was created empty.
+// A read-only errfile.txt: access denied at its opening; the output created before it is
+// removed again.
 // Root is not stopped by the permission bits, so this holds only for other users.
 TEST(Failure, ReadOnlyErrfileIsAccessDenied) {
   if (geteuid() == 0) GTEST_SKIP() << "root ignores the permission bits";
@@ -333,7 +332,7 @@ TEST(Failure, ReadOnlyErrfileIsAccessDenied) {
   EXPECT_EQ(run.status, 5);
   EXPECT_TRUE(
       SameBytes(Banner() + kLineModeAnswers + "Runtime error 005 at 0003:0001.\r\n", run.stdout_));
-  EXPECT_TRUE(SameBytes("", dir.Read("out.qif")));
+  EXPECT_FALSE(dir.Exists("out.qif"));
   EXPECT_TRUE(SameBytes("old log\r\n", dir.Read("errfile.txt")));
 }
 

@@ -1,8 +1,10 @@
 // Whole runs of the real binary over the fixtures in tests/fixtures/NAME/: input.txt
 // converted with the keys of `keys`; out.qif, errfile.txt and the console transcript after
 // the banner (console.txt) compared byte for byte. An optional file `status` holds the
-// expected exit status (0 when absent).
+// expected exit status (0 when absent), an optional file `options` the options given before
+// the two names, one a line.
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "tests/support/harness.h"
@@ -28,7 +30,14 @@ TEST_P(Fixture, ConvertsToTheExpectedFiles) {
   const std::string source = kFixtures + "/" + GetParam();
   TempDir dir;
   dir.Write("input.txt", ReadFile(source + "/input.txt"));
-  BinaryRun run = RunBinary(dir.path(), {"input.txt", "out.qif"}, ReadFile(source + "/keys"));
+  std::vector<std::string> args;
+  if (fs::exists(source + "/options")) {
+    std::istringstream options(ReadFile(source + "/options"));
+    for (std::string option; std::getline(options, option);) args.push_back(option);
+  }
+  args.push_back("input.txt");
+  args.push_back("out.qif");
+  BinaryRun run = RunBinary(dir.path(), args, ReadFile(source + "/keys"));
 
   int expected_status = 0;
   if (fs::exists(source + "/status")) expected_status = std::stoi(ReadFile(source + "/status"));

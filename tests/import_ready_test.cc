@@ -135,6 +135,80 @@ TEST(ImportReady, SplitTestComparesTheAmountsAsBefore) {
   EXPECT_TRUE(SameBytes(Lines({"T1"}), conv.FlushedOut()));
 }
 
+// Line layout, splits written: a memo line right after a split line is that split's memo, its
+// E line between the split's S and $ lines; its text is what an M line of the same memo line
+// gets (a 10 inside written as a space, the cut at 255 alike). Every other line, and every
+// flush, writes the held $ line first.
+TEST(ImportReady, SplitMemosComeBetweenTheirSAndDollarLines) {
+  const std::string header = R"("1/5/1994",100.00,"","","Acme Payroll",60.00,"Salary")";
+  const std::string split = R"("1/5/1994",100.00,"","","Acme Payroll",40.00,"Bonus")";
+  const std::string memo_prefix = R"("","","","","","","","",")";
+  const std::string long_memo = memo_prefix + std::string(300, 'm') + "\"";
+  const std::vector<std::string> head = {"!Type:Bank", "D1/ 5/1994", "T100.00", "C*",
+                                         "LSalary",    "SSalary",    "$60.00"};
+  auto with_head = [&head](std::vector<std::string> rest) {
+    std::vector<std::string> all = head;
+    all.insert(all.end(), rest.begin(), rest.end());
+    return Lines(all);
+  };
+  struct Case {
+    const char* shows;
+    std::vector<std::string> lines;
+    bool bypass;
+    std::string out;
+    std::string log;
+  };
+  const std::vector<Case> cases = {
+      {"a memo right after a split line: S, E, $",
+       {header, split, memo_prefix + "Quarterly\"", ""},
+       false,
+       with_head({"SBonus", "EQuarterly", "$40.00", "PAcme Payroll", "^"}),
+       ""},
+      {"the final flush writes the held $ first",
+       {header, split},
+       false,
+       with_head({"SBonus", "$40.00", "PAcme Payroll", "^"}),
+       ""},
+      {"an empty line keeps the $ held for a memo after it",
+       {header, split, "", memo_prefix + "Late\""},
+       false,
+       with_head({"SBonus", "ELate", "$40.00", "PAcme Payroll", "^"}),
+       ""},
+      {"a memo after the transaction line stays its M line",
+       {header, memo_prefix + "March\"", split},
+       false,
+       with_head({"SBonus", "$40.00", "PAcme Payroll", "MMarch", "^"}),
+       ""},
+      {"the E text is cut as an M line's text: the memo's first 229 characters",
+       {header, long_memo, split, long_memo},
+       false,
+       with_head({"SBonus", "E" + std::string(229, 'm'), "$40.00", "PAcme Payroll",
+                  "M" + std::string(229, 'm'), "^"}),
+       ""},
+      {"a 10 inside the memo's quotes is written as a space",
+       {header, split, memo_prefix + "two\nlines\""},
+       false,
+       with_head({"SBonus", "Etwo lines", "$40.00", "PAcme Payroll", "^"}),
+       ""},
+      {"splits bypassed: no E line, the memo is logged",
+       {header, split, memo_prefix + "Quarterly\""},
+       true,
+       Lines({"!Type:Bank", "D1/ 5/1994", "T100.00", "C*", "LSalary", "PAcme Payroll", "^"}),
+       Lines({"Allocation being bypassed, please adjust manually", header, split,
+              "Memo line not converted, please add it manually", memo_prefix + "Quarterly\""})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shows);
+    Options options = ImportReady(true);
+    options.bypass_splits = c.bypass;
+    std::string input = "title\r\n";
+    for (const std::string& line : c.lines) input += line + "\r\n";
+    Converted converted = ConvertInMemory(input, options);
+    EXPECT_TRUE(SameBytes(c.out, converted.out)) << "QIF file";
+    EXPECT_TRUE(SameBytes(c.log, converted.log)) << "errfile.txt";
+  }
+}
+
 // Four-digit years from the export's own year field, read by the same steps as the two-digit
 // ones: the cursor ends where it ends in the default form.
 struct YearCase {

@@ -119,9 +119,12 @@ TEST(InputCursor, LineReadingTable) {
        {{long_line.substr(0, 255), "second"}, ""}},
       {"a line of exactly 255 reads whole", line_255 + "\r\nB\r\n", {{line_255, "B"}, ""}},
       {"a lone 13 ends a line", "A\rB\r\nC", {{"A", "B", "C"}, ""}},
-      {"a 10 not after a 13 is an ordinary character where a 13 came first",
+      {"where a 13 came first, a 10 alone inside an open quote is an ordinary character",
+       "X\r\n\"A\nB\"\r\n",
+       {{"X", "\"A\nB\""}, ""}},
+      {"where a 13 came first, a 10 alone after closed quotes ends the line",
        "X\r\nA\nB\r\n",
-       {{"X", "A\nB"}, ""}},
+       {{"X", "A", "B"}, ""}},
       {"a 10 before any 13: the file is read as LF-only", "A\nB\r\n", {{"A", "B"}, ""}},
       {"13 13 10 gives an empty line", "A\r\r\nB", {{"A", "", "B"}, ""}},
       {"after a line end the cursor stands before the 26",
@@ -139,9 +142,9 @@ TEST(InputCursor, LineReadingTable) {
        {{Repeat(255, 'x')},
         "\x1a"
         "y\r\n"}},
-      {"a 10 after a lone 13 belongs to the next line only once",
+      {"a 10 after 13 10 is a line end of its own: an empty line",
        "A\r\n\nB\r\n",
-       {{"A", "\nB"}, ""}},
+       {{"A", "", "B"}, ""}},
   };
   for (const Case& c : cases) {
     for (size_t size : kBufferSizes) {
@@ -272,10 +275,12 @@ TEST(InputCursor, LfOnlyFilesReadAsIfEveryLoneLineFeedHadItsCarriageReturn) {
   };
   const std::vector<Case> cases = {
       {"lines ended by 10 alone", "T\nA\nB\nC", {{"A", "B", "C"}, ""}},
-      {"a first line ended by 13 10 keeps later lone 10s ordinary",
-       "T\r\nA\nB\r\nC\n",
-       {{"A\nB", "C\n"}, ""}},
-      {"a first line ended by 13 alone keeps lone 10s ordinary", "T\rA\nB\r", {{"A\nB"}, ""}},
+      {"a first line ended by 13 10 keeps a lone 10 in an open quote ordinary",
+       "T\r\n\"A\nB\"\r\nC\n",
+       {{"\"A\nB\"", "C"}, ""}},
+      {"a first line ended by 13 alone keeps a lone 10 in an open quote ordinary",
+       "T\r\"A\nB\"\r",
+       {{"\"A\nB\""}, ""}},
       {"a 13 10 in an LF-only file stays one line end", "T\nA\r\nB\n", {{"A", "B"}, ""}},
       {"a 13 alone in an LF-only file still ends a line", "T\nA\rB\nC", {{"A", "B", "C"}, ""}},
       {"10 10 gives an empty line", "T\nA\n\nB", {{"A", "", "B"}, ""}},
@@ -285,6 +290,45 @@ TEST(InputCursor, LfOnlyFilesReadAsIfEveryLoneLineFeedHadItsCarriageReturn) {
       {"a 13 10 across two buffers is one line end",
        "T\nAB\r\nCD\r\n\nE",
        {{"AB", "CD", "", "E"}, ""}},
+  };
+  for (const Case& c : cases) {
+    for (size_t size : kBufferSizes) {
+      for (LineRead how : kLineReads) {
+        LineTrace got = ReadLines(c.input, size, how, /*skip_first=*/true);
+        EXPECT_TRUE(got == c.expected)
+            << c.shows << ", buffer " << size << ", " << Name(how) << "\n  expected "
+            << Show(c.expected) << "\n  actual   " << Show(got);
+      }
+    }
+  }
+}
+
+// A file whose first line ends with 13: a lone 10 ends the line (its 13 was lost) when the
+// line since its last line end holds an even number of double quotes, counted over every byte
+// of it (beyond the cut at 255 too) and carried across buffer fills.
+TEST(InputCursor, LoneLineFeedsAfterClosedQuotesEndTheirLine) {
+  struct Case {
+    const char* shows;
+    std::string input;
+    LineTrace expected;
+  };
+  const std::vector<Case> cases = {
+      {"a title with 13 10 over lines ended by 10 alone", "T\r\nA\nB\nC", {{"A", "B", "C"}, ""}},
+      {"two closed quoted fields", "T\r\n\"a\",\"b\"\nX\r\n", {{"\"a\",\"b\"", "X"}, ""}},
+      {"a third quote opens a field: the 10 is in it",
+       "T\r\n\"a\",\"b\nc\"\r\n",
+       {{"\"a\",\"b\nc\""}, ""}},
+      {"the count is per line: an odd line ended by 13 does not carry",
+       "T\r\n\"A\r\nB\nC\r\n",
+       {{"\"A", "B", "C"}, ""}},
+      {"after a 10 inside a field, the next 10 past its closing quote ends the line",
+       "T\r\n\"a\nb\"\nC\r\n",
+       {{"\"a\nb\"", "C"}, ""}},
+      {"quotes beyond the cut at 255 count",
+       "T\r\n" + Repeat(300, 'x') + "\"\nQ\"\r\nZ\r\n",
+       {{Repeat(255, 'x'), "Z"}, ""}},
+      {"a lone 10 first on a line", "T\r\nA\r\n\nB", {{"A", "", "B"}, ""}},
+      {"26 10 after closed quotes reads as 26 13 10", "T\r\nA\n\x1a\nB", {{"A"}, "\x1a\r\nB"}},
   };
   for (const Case& c : cases) {
     for (size_t size : kBufferSizes) {
@@ -309,7 +353,8 @@ TEST(InputCursor, LfOnlyFilesGiveCharacterReadsAndFieldScansTheirLineEnds) {
       {"a 13 10 is read as it is", "A\nB\r\nC", "A\r\nB\r\nC"},
       {"10 after a 13 alone is not doubled, 10 after 10 is", "A\n\r\n\n", "A\r\n\r\n\r\n"},
       {"a 13 alone stays alone", "A\nB\rC", "A\r\nB\rC"},
-      {"a CR LF file is read byte for byte", "A\r\nB\nC\n", "A\r\nB\nC\n"},
+      {"a CR LF file: a 10 in an open quote as it is, after closed quotes as 13 10",
+       "A\r\n\"B\nC\"\n", "A\r\n\"B\nC\"\r\n"},
       {"a file without line ends", "ABC\x1a", "ABC\x1a"},
   };
   for (const Case& c : cases) {

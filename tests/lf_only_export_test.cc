@@ -67,19 +67,36 @@ std::vector<Export> Exports() {
     Export e{"tests/fixtures/" + name,          ReadFile(dir + "/input.txt"),
              FromKeys(ReadFile(dir + "/keys")), ReadFile(dir + "/out.qif"),
              ReadFile(dir + "/errfile.txt"),    console.substr(asked + kAskBypass.size() + 3)};
+    if (fs::exists(dir + "/options")) {
+      EXPECT_EQ(ReadFile(dir + "/options"), "--import-ready\n") << "the one option known here";
+      e.options.import_ready = true;
+    }
     exports.push_back(e);
   }
   return exports;
 }
 
-// A 10 alone inside a line of a CR LF export is an ordinary character that the QIF file
-// shows as a space; an LF-only copy cannot keep it apart from a line end. The copy is made
-// of the export with that byte already a space, which converts to the same files.
-std::string WithLoneLineFeedsAsSpaces(std::string crlf) {
+// A 10 alone inside an open quoted field of a CR LF export is an ordinary character that the
+// QIF file shows as a space; an LF-only copy cannot keep it apart from a line end. The copy
+// is made of the export with that byte already a space, and with a 10 alone after closed
+// quotes (a line end that lost its 13) as 13 10: both convert to the same files.
+std::string WithLoneLineFeedsAsTheyRead(const std::string& crlf) {
+  std::string mended;
+  bool odd_quotes = false;
   for (size_t i = 0; i < crlf.size(); ++i) {
-    if (crlf[i] == '\n' && (i == 0 || crlf[i - 1] != '\r')) crlf[i] = ' ';
+    char c = crlf[i];
+    if (c == '\n' && (i == 0 || crlf[i - 1] != '\r')) {
+      if (odd_quotes) {
+        c = ' ';
+      } else {
+        mended += '\r';
+      }
+    }
+    if (c == '"') odd_quotes = !odd_quotes;
+    if (c == '\r' || (c == '\n' && !odd_quotes)) odd_quotes = false;
+    mended += c;
   }
-  return crlf;
+  return mended;
 }
 
 TEST(LfOnlyExport, ConvertsAsItsCrLfOriginal) {
@@ -87,7 +104,7 @@ TEST(LfOnlyExport, ConvertsAsItsCrLfOriginal) {
   ASSERT_GE(exports.size(), 10u) << "both examples and the fixtures";
   for (const Export& e : exports) {
     SCOPED_TRACE(e.name);
-    const std::string original = WithLoneLineFeedsAsSpaces(e.input);
+    const std::string original = WithLoneLineFeedsAsTheyRead(e.input);
     const std::string copy = LfOnlyCopy(original);
     ASSERT_EQ(copy.find('\r'), std::string::npos) << "the copy has no 13 left";
     ASSERT_LT(copy.size(), original.size());

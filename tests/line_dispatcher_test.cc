@@ -31,6 +31,14 @@ const std::string kPayrollSplit = R"("1/5/1994",100.00,"","","Acme Payroll",40.0
 const std::string kShop = R"("01/08/1993","",10.00,"","Shop",-10.00,"Misc")";
 const std::vector<std::string> kShopRecord = {"D01/08/93", "T-10.00", "C*", "LMisc", "PShop", "^"};
 
+// What errfile.txt gets for a memo or an address line that no record takes.
+std::string MemoNotConverted(const std::string& text) {
+  return Lines({"Memo line not converted, please add it manually", Memo(text)});
+}
+std::string AddressNotConverted(const std::string& text) {
+  return Lines({"Address line not converted, please add it manually", Address(text)});
+}
+
 // The input file: a first line that the run skips, then `lines`, each ended by 13 10.
 std::string Input(const std::vector<std::string>& lines) {
   return Lines({"skipped first line"}) + Lines(lines);
@@ -92,10 +100,10 @@ TEST(HandleLine, LineClasses) {
        "",
        2,
        3},
-      {"a line of the other class flushes; a memo line after it is dropped",
+      {"a line of the other class flushes; a memo line after it is logged",
        {kGrocer, "Opening balance", Memo("late")},
        Join({kGrocerLines, {"PGrocer Inc", "^"}}),
-       "",
+       MemoNotConverted("late"),
        1,
        1},
       {"two flushes in a row write the transaction once",
@@ -113,27 +121,70 @@ TEST(HandleLine, LineClasses) {
       {"a rejected header after an open transaction flushes it",
        {kGrocer, R"("Opening balance")", Memo("dropped"), kShop},
        Join({kGrocerLines, {"PGrocer Inc", "^"}, kShopRecord}),
-       "",
+       MemoNotConverted("dropped"),
        2,
        2},
-      {"the first non-empty line a memo line: dropped",
+      {"the first non-empty line a memo line: logged",
        {"", Memo("orphan"), kShop},
        kShopRecord,
-       "",
+       MemoNotConverted("orphan"),
        1,
        1},
       {"lines before the first header are dropped one by one",
        {Address("orphan"), "Report title", R"("x")", "1,2,3", kShop},
        kShopRecord,
-       "",
+       AddressNotConverted("orphan"),
        1,
        1},
-      {"a memo line is held before a split line, dropped after it",
+      {"a memo line is held before a split line, logged after it",
        {kPayroll, Memo("early"), kPayrollSplit, Memo("late")},
        Join({kPayrollLines, {"SBonus", "$40.00", "PAcme Payroll", "Mearly", "^"}}),
+       MemoNotConverted("late"),
+       1,
+       2},
+      {"an address line after a split line is logged, a second one too",
+       {kPayroll, kPayrollSplit, Address("late"), Address("later")},
+       Join({kPayrollLines, {"SBonus", "$40.00", "PAcme Payroll", "^"}}),
+       AddressNotConverted("late") + AddressNotConverted("later"),
+       1,
+       2},
+      {"the same transaction twice: two records, a memo held for the second",
+       {kGrocer, kGrocer, Memo("second")},
+       Join({kGrocerLines, {"PGrocer Inc", "^"}, kGrocerLines, {"PGrocer Inc", "Msecond", "^"}}),
+       "",
+       2,
+       2},
+      {"the same transaction three times: three records",
+       {kGrocer, kGrocer, kGrocer},
+       Join({kGrocerLines,
+             {"PGrocer Inc", "^"},
+             kGrocerLines,
+             {"PGrocer Inc", "^"},
+             kGrocerLines,
+             {"PGrocer Inc", "^"}}),
+       "",
+       3,
+       3},
+      {"the same key and whole amount with another category: a transaction of its own",
+       {kGrocer, R"("12/31/1993","",25.50,1001,"Grocer Inc",-25.50,"Misc")"},
+       Join({kGrocerLines,
+             {"PGrocer Inc", "^", "D12/31/93", "T-25.50", "N1001", "C*", "LMisc", "PGrocer Inc",
+              "^"}}),
+       "",
+       2,
+       2},
+      {"the amounts are compared as whole texts: -25.5 is a part, not the whole",
+       {kGrocer, R"("12/31/1993","",25.50,1001,"Grocer Inc",-25.5,"Food")"},
+       Join({kGrocerLines, {"LFood", "SFood", "$-25.5", "PGrocer Inc", "^"}}),
        "",
        1,
        2},
+      {"a first part of the whole amount, then 0.00, then the whole again: one record",
+       {kGrocer, R"("12/31/1993","",25.50,1001,"Grocer Inc",0.00,"Misc")", kGrocer},
+       Join({kGrocerLines, {"LMisc", "SMisc", "$0.00", "SFood", "$-25.50", "PGrocer Inc", "^"}}),
+       "",
+       1,
+       3},
       {"a split transaction followed by a header: one empty log line",
        {kPayroll, kPayrollSplit, kShop},
        Join({kPayrollLines, {"SBonus", "$40.00", "PAcme Payroll", "^"}, kShopRecord}),
@@ -171,7 +222,7 @@ struct LineStep {
 TEST(HandleLine, StateAfterEachLine) {
   const std::vector<LineStep> steps = {
       {"an empty line: not even the first-line set-up", "", {}, {true, false, 0, 0, "c"}},
-      {"a memo line first: set up, dropped, CurText untouched",
+      {"a memo line first: set up, logged, CurText untouched",
        Memo("orphan"),
        {},
        {false, false, 0, 0, "c"}},
@@ -211,8 +262,9 @@ TEST(HandleLine, StateAfterEachLine) {
     EXPECT_EQ(s.RecordCount, step.after.record_count);
     EXPECT_EQ(std::string(s.CurText.view()), step.after.cur_text);
   }
-  // The payroll transaction was split: the next accepted header closed it in the log.
-  EXPECT_TRUE(SameBytes(Lines({""}), conv.FlushedLog()));
+  // The memo line that no record took; the payroll transaction was split: the next accepted
+  // header closed it in the log.
+  EXPECT_TRUE(SameBytes(MemoNotConverted("orphan") + Lines({""}), conv.FlushedLog()));
   EXPECT_TRUE(conv.run().in.AtEnd());
 }
 

@@ -1078,7 +1078,9 @@ TEST(OptionsLayoutGuess, ChoosesOrRefusesOnTheFirstTwoHundredLines) {
       {"the 200th line tells", title + Repeat(neither, 199) + line_txn, "line", line_qif},
       {"empty lines are not counted", title + Repeat(neither + "\r\n\r\n", 199) + "\r\n" + line_txn,
        "line", line_qif},
-      {"an address line alone", title + "\"\",\"\",\"\",\"\",\"12 Main St\"\r\n", "line", ""},
+      // The address line belongs to no transaction: errfile.txt says it was not converted.
+      {"an address line alone", title + "\"\",\"\",\"\",\"\",\"12 Main St\"\r\n", "line", "",
+       "1 address line not converted"},
       // Five spaces, X, 13 and 10: eight records.
       {"a line of five spaces alone: each of its bytes an unexpected record", title + "     X\r\n",
        "stream", "", "8 header records bypassed"},

@@ -6,18 +6,22 @@
 ;;                                                 split in the file's own account, SPLITS every
 ;;                                                 split as ACCOUNT=VALUE, sorted, joined by ;
 ;;
+;;   split  YYYY-MM-DD  DESCRIPTION  ACCOUNT  VALUE  MEMO
+;;                                                 with --split-memos only, instead of the
+;;                                                 above: every split, with its own memo
+;;
 ;; fields separated by tabs, amounts with two decimals. Run it from a scratch folder, where
 ;; GnuCash leaves its transaction log, with the package's library folders (those of the .so
 ;; files that `dpkg -L gnucash` lists) on the library path, as run_readers.sh does:
 ;;
 ;;   cd SCRATCH && HOME=SCRATCH LANG=C.UTF-8 TZ=UTC LD_LIBRARY_PATH=GNUCASH-LIBRARY-FOLDERS \
-;;     guile-3.0 --no-auto-compile gnucash_import.scm /ABSOLUTE/FILE.qif [ACCOUNT]
+;;     guile-3.0 --no-auto-compile gnucash_import.scm [--split-memos] /ABSOLUTE/FILE.qif [ACCOUNT]
 ;;
 ;; ACCOUNT is the account that a file without an !Account block is imported into, the name the
 ;; assistant would ask for; "Imported" when not given. A step that refuses the file or warns
 ;; about it ends the script with status 1 and the reason on the standard error.
 (use-modules (gnucash engine) (gnucash app-utils) (gnucash core-utils) (gnucash qif-import)
-             (ice-9 format))
+             (ice-9 format) (srfi srfi-1))
 
 (define (fail . parts)
   (let ((port (current-error-port)))
@@ -26,8 +30,11 @@
     (newline port)
     (exit 1)))
 
-(define arguments (cdr (command-line)))
-(unless (<= 1 (length arguments) 2) (fail "usage: gnucash_import.scm FILE.qif [ACCOUNT]"))
+(define split-memos (and (pair? (cdr (command-line)))
+                         (string=? (cadr (command-line)) "--split-memos")))
+(define arguments (if split-memos (cddr (command-line)) (cdr (command-line))))
+(unless (<= 1 (length arguments) 2)
+  (fail "usage: gnucash_import.scm [--split-memos] FILE.qif [ACCOUNT]"))
 (define qif-path (car arguments))
 (define default-account (if (null? (cdr arguments)) "Imported" (cadr arguments)))
 
@@ -110,7 +117,20 @@
               (xaccAccountTypeEnumAsString (xaccAccountGetType account)))
         "\t"))
 
+(define (split-lines txn)
+  (map (lambda (split)
+         (string-join (list "split"
+                            (gnc-print-time64 (xaccTransGetDate txn) "%Y-%m-%d")
+                            (xaccTransGetDescription txn)
+                            (gnc-account-get-full-name (xaccSplitGetAccount split))
+                            (amount->string (xaccSplitGetValue split))
+                            (xaccSplitGetMemo split))
+                      "\t"))
+       (xaccTransGetSplitList txn)))
+
 (for-each (lambda (line) (display line) (newline))
-          (sort (append (map account-line (gnc-account-get-descendants-sorted root))
-                        (map transaction-line (gnc:account-tree-get-transactions root)))
+          (sort (if split-memos
+                    (append-map split-lines (gnc:account-tree-get-transactions root))
+                    (append (map account-line (gnc-account-get-descendants-sorted root))
+                            (map transaction-line (gnc:account-tree-get-transactions root))))
                 string<?))

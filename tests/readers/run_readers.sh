@@ -11,12 +11,20 @@
 #   run_readers.sh gnucash-transactions FILE.qif EXPECTED [ACCOUNT]
 #                                                  GnuCash's transaction lines alone (its txn
 #                                                  lines) against a listing, as sorted lines
+#   run_readers.sh gnucash-split-memos FILE.qif EXPECTED
+#                                                  GnuCash's splits with their own memos
+#                                                  (gnucash_import.scm --split-memos), sorted
+#   run_readers.sh skrooge FILE.qif EXPECTED       Skrooge's import (skroogeconvert to CSV): per
+#                                                  split its date, payee, memo, amount, category
+#                                                  and transaction number, in order
 #   run_readers.sh gnucash-balances FILE.qif EXPECTED
 #                                                  the balance of each of the file's own
 #                                                  accounts (BANK, CREDIT, CASH, ASSET, LIABILITY)
 #                                                  in GnuCash's book, as sorted lines
-#   run_readers.sh skrooge FILE.qif EXPECTED       skroogeconvert's CSV of the file, one line per
-#                                                  row and a balance line per account, sorted
+#   run_readers.sh skrooge-accounts FILE.qif EXPECTED
+#                                                  Skrooge's import by account: each row with
+#                                                  its account, number and whether it is a
+#                                                  transfer, and each account's balance, sorted
 #
 # Status 0 when they agree; 1 when they differ (a diff on the standard output, expected first)
 # or the reader refuses the file; 77 when the reader is not installed, except under CI=true,
@@ -25,7 +33,7 @@ set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
 usage() {
-  sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,31p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -49,7 +57,11 @@ need_gnucash() {
 # same day everywhere) and a scratch folder as its home and working folder, for the settings and
 # the transaction log it writes.
 gnucash_listing() {
-  local qif_path libraries scratch status
+  local qif_path libraries scratch status flags=()
+  if [ "$1" = --split-memos ]; then
+    flags=(--split-memos)
+    shift
+  fi
   qif_path="$(realpath "$1")"
   shift
   libraries="$(dpkg -L gnucash | grep '\.so' | xargs -n1 dirname | sort -u | paste -sd:)"
@@ -57,23 +69,49 @@ gnucash_listing() {
   mkdir -p "$scratch"
   (cd "$scratch" && HOME="$scratch" LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC \
     LD_LIBRARY_PATH="$libraries${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
-    guile-3.0 --no-auto-compile "$here/gnucash_import.scm" "$qif_path" "$@")
+    guile-3.0 --no-auto-compile "$here/gnucash_import.scm" "${flags[@]}" "$qif_path" "$@")
   status=$?
   rm -rf "$scratch"
   return $status
 }
 
-# Skrooge's reading of a QIF file, through its converter to CSV (";"-separated, quoted fields):
+# Skrooge's import, with no display (the offscreen platform) and a scratch home for the settings
+# it writes: each row of its CSV (one per split) as date, payee, comment (the split's memo),
+# amount, category and the number of its transaction, separated by tabs.
+# skroogeconvert's CSV of a QIF file in "$work/skrooge.csv" (";"-separated, quoted fields:
+# date, bank, account, number, mode, payee, comment, quantity, unit, amount, sign, category,
+# status, tracker, bookmarked, id, idtransaction, idgroup).
+skrooge_csv() {
+  local qif_path scratch status
+  qif_path="$(realpath "$1")"
+  scratch="$work/skrooge-home"
+  mkdir -p "$scratch"
+  (cd "$scratch" && HOME="$scratch" QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC \
+    skroogeconvert --in "$qif_path" --out "$scratch/import.csv" > "$scratch/convert.log" 2>&1)
+  status=$?
+  if [ $status -ne 0 ] || [ ! -f "$scratch/import.csv" ]; then
+    echo "run_readers.sh: skroogeconvert refused $qif_path:" >&2
+    cat "$scratch/convert.log" >&2
+    return 1
+  fi
+  mv "$scratch/import.csv" "$work/skrooge.csv"
+  rm -rf "$scratch"
+}
+
+skrooge_listing() {
+  skrooge_csv "$1" || return 1
+  perl -ne 'next if $. == 1; s/\r?\n$//; s/^"|"$//g; my @f = split /";"/, $_, -1;
+            print join("\t", @f[0, 5, 6, 9, 11, 16]), "\n"' "$work/skrooge.csv"
+}
+
+# Skrooge's import by account:
 #   row;DATE;ACCOUNT;NUMBER;PAYEE;AMOUNT;CATEGORY;COMMENT;TRANSFER   each row (a split is a row)
 #   balance;ACCOUNT;TOTAL;TRANSACTIONS                              each account
 # TRANSFER is "transfer" for a row that Skrooge pairs with another account's (its idgroup).
-skrooge_listing() {
-  local scratch="$work/skrooge-home"
-  mkdir -p "$scratch"
-  HOME="$scratch" QT_QPA_PLATFORM=offscreen skroogeconvert --in "$1" --out "$work/skrooge.csv" \
-    > "$work/skrooge.out" 2>&1 || { cat "$work/skrooge.out" >&2; return 1; }
+skrooge_accounts_listing() {
+  skrooge_csv "$1" || return 1
   awk -F'";"' 'NR > 1 {
-      sub(/^"/, "", $1); sub(/"$/, "", $18)
+      sub(/^"/, "", $1); sub(/"\r?$/, "", $18)
       printf "row;%s;%s;%s;%s;%s;%s;%s;%s\n", $1, $3, $4, $6, $10, $12, $7,
              ($18 == "0" ? "-" : "transfer")
       cents[$3] += sprintf("%.0f", $10 * 100)
@@ -157,6 +195,18 @@ case "$reader" in
     grep '^txn' "$work/listing" > "$work/transactions"
     compare "$3" "$work/transactions" sorted "GnuCash's transactions in $qif" || exit 1
     ;;
+  gnucash-split-memos)
+    [ $# -eq 3 ] || usage
+    need_gnucash
+    gnucash_listing --split-memos "$qif" > "$work/listing" || exit 1
+    compare "$3" "$work/listing" sorted "GnuCash's splits in $qif" || exit 1
+    ;;
+  skrooge)
+    [ $# -eq 3 ] || usage
+    need_skrooge
+    skrooge_listing "$qif" > "$work/listing" || exit 1
+    compare "$3" "$work/listing" ordered "Skrooge's import of $qif" || exit 1
+    ;;
   gnucash-balances)
     [ $# -eq 3 ] || usage
     need_gnucash
@@ -164,11 +214,11 @@ case "$reader" in
     gnucash_balances "$work/book" > "$work/listing"
     compare "$3" "$work/listing" sorted "the balances of GnuCash's import of $qif" || exit 1
     ;;
-  skrooge)
+  skrooge-accounts)
     [ $# -eq 3 ] || usage
     need_skrooge
-    skrooge_listing "$qif" > "$work/listing" || exit 1
-    compare "$3" "$work/listing" sorted "Skrooge's reading of $qif" || exit 1
+    skrooge_accounts_listing "$qif" > "$work/listing" || exit 1
+    compare "$3" "$work/listing" sorted "Skrooge's import of $qif by account" || exit 1
     ;;
   *) usage ;;
 esac
