@@ -970,6 +970,30 @@ TEST(OptionsExamples, ImportReadyWithoutQuestions) {
   }
 }
 
+// The Log: line over line_mode_bypass, counted by hand from its NOTES.md: the report's 7
+// names too long, 3 with a slash and 6 with a colon; the 13 bypassed split lines (15, 19, 21,
+// 24, 25, 43, 46, 48, 49, 58, 59, 62, 64); the memo lines 3, 20 and 23 that no record takes.
+// Then the records the reconciliation lists, as many as its Check: line says.
+TEST(OptionsLog, TheLogLineCountsEachKindInTheTablesOrder) {
+  TempDir dir;
+  dir.Write("in.txt", Fixture("line_mode_bypass/input.txt"));
+  BinaryRun run =
+      RunWithoutInput(dir, {"--layout=line", "--no-mym10", "--bypass-splits", "in.txt", "out.qif"});
+  EXPECT_EQ(run.status, 65);
+  size_t check = run.stdout_.find("\nCheck: ");
+  ASSERT_NE(check, std::string::npos) << Escape(run.stdout_);
+  const std::string looks =
+      run.stdout_.substr(check + 8, run.stdout_.find(' ', check + 8) - check - 8);
+  const std::string folder = fs::canonical(dir.path()).string();
+  EXPECT_NE(run.stdout_.find("\nLog: " + folder +
+                             "/errfile.txt: 7 category names cut to length, 3 category names with "
+                             "their slash replaced, 6 category names with their colon replaced, "
+                             "13 allocations bypassed, 3 memo lines not converted, " +
+                             looks + " records to look at\n"),
+            std::string::npos)
+      << Escape(run.stdout_);
+}
+
 // The reconciliation's lines name the log that holds its list.
 TEST(OptionsLog, TheReconciliationNamesTheLog) {
   TempDir dir;
