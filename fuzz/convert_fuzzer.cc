@@ -22,7 +22,11 @@
 //   M lines and ^; the number of records is the console's transaction total. The same holds
 //   for the import-ready form of the same export, after its !Type: line, where split memos
 //   come as E lines;
-// - stream mode: a non-empty output ends with the line ^.
+// - stream mode: a non-empty output ends with the line ^;
+// - the reconciliation of the output against the export, and of the import-ready form's output,
+//   never says Reconciled while the number of ^ lines or the total of the T amounts, both
+//   counted here, differs from the export's count and total that it gives, nor while a T line
+//   holds no amount.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +35,7 @@
 #include <vector>
 
 #include "channel/channel.h"
+#include "reconcile/reconcile.h"
 #include "run/conversion.h"
 
 namespace {
@@ -245,6 +250,66 @@ void CheckLfOnlyCopy(std::string_view input, unsigned char options, const Writte
   }
 }
 
+// The amount of a T line's text as a QIF reader takes it: an optional "-", at most 15 digits,
+// a point with one or two decimals or none, at least one digit. False when it is none.
+bool AmountOf(std::string_view text, int64_t& cents) {
+  bool negative = !text.empty() && text[0] == '-';
+  if (negative) text.remove_prefix(1);
+  size_t point = text.find('.');
+  std::string_view whole = text.substr(0, point);
+  std::string_view decimals = point == std::string_view::npos ? "" : text.substr(point + 1);
+  if (whole.size() > 15 || decimals.size() > 2 || whole.size() + decimals.size() == 0) {
+    return false;
+  }
+  int64_t value = 0;
+  for (char c : whole) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  int64_t fraction = 0;
+  for (char c : decimals) {
+    if (c < '0' || c > '9') return false;
+    fraction = fraction * 10 + (c - '0');
+  }
+  if (decimals.size() == 1) fraction *= 10;
+  cents = (value * 100 + fraction) * (negative ? -1 : 1);
+  return true;
+}
+
+// Reconciles `written` against the export and, when the check says Reconciled, holds its
+// claims against the ^ lines and T amounts counted here.
+void CheckReconciliation(std::string_view input, unsigned char options, const std::string& qif,
+                         bool import_ready) {
+  ledgrix::MemorySource exported(input);
+  ledgrix::MemorySource written(qif);
+  ledgrix::ReconcileOptions opts;
+  opts.layout = options & 1 ? ledgrix::ExportLayout::kLine : ledgrix::ExportLayout::kStream;
+  opts.splits_bypassed = options & 4;
+  opts.import_ready = import_ready;
+  opts.account_type = import_ready ? "Bank" : "";
+  ledgrix::ReconcileResult result = ledgrix::Reconcile(&exported, &written, opts);
+  if (!result.Reconciled()) return;
+  std::string_view rest;
+  int64_t record_ends = 0;
+  // The sum in unsigned cents, which wraps alike on both sides.
+  uint64_t total = 0;
+  for (std::string_view line : SplitLines(qif, rest)) {
+    record_ends += line == "^";
+    if (line.empty() || line[0] != 'T') continue;
+    std::string_view text = line.substr(1);
+    if (!import_ready && !text.empty() && text.back() == ' ') text.remove_suffix(1);
+    int64_t cents;
+    if (!AmountOf(text, cents)) Violation("reconciled with a T line that holds no amount", line);
+    total += static_cast<uint64_t>(cents);
+  }
+  if (record_ends != result.export_transactions) {
+    Violation("reconciled while the ^ lines differ from the export's transactions", qif);
+  }
+  if (total != static_cast<uint64_t>(result.export_total)) {
+    Violation("reconciled while the T amounts differ from the export's total", qif);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -278,8 +343,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Violation("stream-mode output does not end with the line ^", lines.back());
   }
 
+  Written ready = Convert(input, options, 1 << 16, /*import_ready=*/true);
   if (line_mode) {
-    Written ready = Convert(input, options, 1 << 16, /*import_ready=*/true);
     std::string_view ready_rest;
     std::vector<std::string_view> ready_lines = SplitLines(ready.out, ready_rest);
     if (!ready_rest.empty()) Violation("import-ready output does not end with 13 10", ready_rest);
@@ -305,5 +370,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (again.console != written.console) Violation("console depends on the buffer size", "");
   }
   if ((options & 128) && AllLineEndsAreCrLf(input)) CheckLfOnlyCopy(input, options, written);
+
+  CheckReconciliation(input, options, written.out, false);
+  CheckReconciliation(input, options, ready.out, true);
   return 0;
 }

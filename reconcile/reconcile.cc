@@ -1,7 +1,9 @@
-// The reconciliation run: both files read side by side, transactions and records matched in
-// order by date and amount within a fixed look-ahead, and what needs a look collected.
+// The reconciliation run: both files read side by side, transactions and records matched by
+// date and amount, the stretches where they differ decided by the shortest edit script within a
+// fixed look-ahead, and what needs a look collected.
 #include "reconcile/reconcile.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -35,7 +37,6 @@ class Window {
   }
 
  private:
-  // The place of the k-th item; unsigned, so that the remainder is a mask.
   unsigned Place(int k) const {
     return (first_ + static_cast<unsigned>(k)) % static_cast<unsigned>(kMatchWindow);
   }
@@ -55,34 +56,46 @@ bool Match(const ExportTransaction& t, const QifRecord& r) {
          t.cents == r.cents && SameDay(t.date, r.date);
 }
 
+MissingTransaction Entry(const ExportTransaction& t) {
+  MissingTransaction entry;
+  entry.line = t.line;
+  entry.date_field = t.date_field;
+  entry.payee_field = t.payee_field;
+  entry.amount_reads = t.amount_reads;
+  entry.cents = t.cents;
+  return entry;
+}
+
+void Add(std::string& what, const std::string& finding) {
+  if (!what.empty()) what += "; ";
+  what += finding;
+}
+
+/// What the export's transaction shows by its own lines; empty when nothing.
+std::string TransactionFindings(const ExportTransaction& t) {
+  if (!CategoriesDoNotAddUp(t)) return "";
+  std::string sum =
+      t.category_sum.in_range ? FormatAmount(t.category_sum.cents) : std::string("out of range");
+  return "category amounts add up to " + sum + ", not the amount";
+}
+
 /// Counts and lists what needs a look, as records and transactions are done with.
 class Collector {
  public:
   Collector(ReconcileResult& result, const ReconcileOptions& opts) : result_(result), opts_(opts) {}
 
-  /// A record done with. `pair` is the transaction it matched, if any; `unmatched` is true
-  /// when the export was read and no transaction matched it.
-  void Record(const QifRecord& record, const ExportTransaction* pair, bool unmatched) {
+  /// A record done with. `pair` is the transaction it matched, if any; `unmatched` is true when
+  /// the export was read and no transaction matched it; `in_place_of` the transaction without a
+  /// record that it is paired with, if any.
+  void Record(const QifRecord& record, const ExportTransaction* pair, bool unmatched,
+              const ExportTransaction* in_place_of = nullptr) {
     int64_t cut_line = pair ? pair->cut_line : 0;
     if (record.unclosed) result_.qif_unclosed_record = true;
-    if (!unmatched && cut_line == 0 && !HasFindings(record, opts_)) return;
-    ListRecord(record, cut_line, unmatched);
-  }
-
-  void Missing(const ExportTransaction& t) {
-    if (!CountAndRoomToList(result_.missing_transactions, result_.missing)) return;
-    MissingTransaction entry;
-    entry.line = t.line;
-    entry.date_field = t.date_field;
-    entry.payee_field = t.payee_field;
-    entry.amount_reads = t.amount_reads;
-    entry.cents = t.cents;
-    result_.missing.push_back(entry);
-  }
-
- private:
-  // Counts a record that needs a look and lists it while the list has room.
-  void ListRecord(const QifRecord& record, int64_t cut_line, bool unmatched) {
+    // What the matched transaction's own lines show is listed with its record.
+    std::string pair_findings = pair ? TransactionFindings(*pair) : "";
+    if (!unmatched && cut_line == 0 && pair_findings.empty() && !HasFindings(record, opts_)) {
+      return;
+    }
     if (!CountAndRoomToList(result_.records_to_check, result_.records)) return;
     RecordToCheck entry;
     entry.number = record.number;
@@ -97,9 +110,30 @@ class Collector {
       Add(entry.what, "export line " + std::to_string(cut_line) +
                           " is longer than 255 characters and is cut inside its fields");
     }
+    if (!pair_findings.empty()) {
+      Add(entry.what, "export line " + std::to_string(pair->line) + ": " + pair_findings);
+    }
+    if (in_place_of) {
+      entry.in_place = true;
+      entry.in_place_of = Entry(*in_place_of);
+      entry.in_place_of.what = TransactionFindings(*in_place_of);
+    }
     result_.records.push_back(std::move(entry));
   }
 
+  /// A transaction without a record.
+  void Missing(const ExportTransaction& t) {
+    std::string what = TransactionFindings(t);
+    Add(what, "no record in the QIF file");
+    ++result_.missing_transactions;
+    if (static_cast<int64_t>(result_.missing.size()) < kListedAtMost) {
+      MissingTransaction entry = Entry(t);
+      entry.what = std::move(what);
+      result_.missing.push_back(std::move(entry));
+    }
+  }
+
+ private:
   // Counts one more finding of a kind; true while its list has room for it.
   template <typename List>
   static bool CountAndRoomToList(int64_t& count, const List& list) {
@@ -107,64 +141,131 @@ class Collector {
     return static_cast<int64_t>(list.size()) < kListedAtMost;
   }
 
-  static void Add(std::string& what, const std::string& finding) {
-    if (!what.empty()) what += "; ";
-    what += finding;
-  }
-
   ReconcileResult& result_;
   const ReconcileOptions& opts_;
 };
 
-// The first k from 1 on at which `found(k)` holds, or 0.
-template <typename Found>
-int FirstFrom1(int size, Found found) {
-  for (int k = 1; k < size; ++k) {
-    if (found(k)) return k;
+/// The first stretch where the windows' fronts differ, as the shortest edit script of the two
+/// windows gives it: how many transactions and how many records at their fronts have no
+/// partner. The script's values are kept for every step d (diagonals -d to d), about 50 kB,
+/// held once per reconciliation.
+class EditScript {
+ public:
+  /// Called when the fronts do not match; both windows hold at least one item.
+  void FirstStretch(Transactions& transactions, Records& records, int& lost, int& extra) {
+    const int n = transactions.size();
+    const int m = records.size();
+    auto same = [&](int x, int y) { return Match(transactions[x], records[y]); };
+    // Myers' forward search: x counts transactions, y records, k = x - y. From diagonal k + 1
+    // a step down passes a record without a partner; from k - 1 a step right a transaction
+    // without one. Only points within the two windows count; of two steps that reach as far,
+    // the one down is taken, so that a record is matched to the earliest transaction.
+    int done = -1;
+    for (int d = 0; d <= n + m && done < 0; ++d) {
+      for (int k = -d; k <= d; k += 2) {
+        int x = -1;
+        bool down = false;
+        if (d == 0) {
+          x = 0;
+        } else {
+          int from_down = At(d - 1, k + 1);
+          int from_right = At(d - 1, k - 1);
+          if (from_down >= 0 && from_down - k > m) from_down = -1;
+          if (from_right >= 0 && from_right + 1 > n) from_right = -1;
+          if (from_down >= 0 && (from_right < 0 || from_down >= from_right + 1)) {
+            x = from_down;
+            down = true;
+          } else if (from_right >= 0) {
+            x = from_right + 1;
+          }
+        }
+        if (x >= 0) {
+          while (x < n && x - k < m && same(x, x - k)) ++x;
+        }
+        Set(d, k, x, down);
+        if (x == n && x - k == m) {
+          done = d;
+          break;
+        }
+      }
+    }
+    // Back from the end: the step and the run of matches that ends each d.
+    int x = n;
+    int y = m;
+    for (int d = done; d > 0; --d) {
+      int k = x - y;
+      bool down = Down(d, k);
+      int from_k = down ? k + 1 : k - 1;
+      int from_x = At(d - 1, from_k);
+      int step_x = down ? from_x : from_x + 1;
+      down_[d] = down;
+      run_[d] = x - step_x;
+      x = from_x;
+      y = from_x - from_k;
+    }
+    // The fronts differ, so the script begins with a step; the stretch ends at the first step
+    // that a run of matches follows.
+    lost = 0;
+    extra = 0;
+    for (int d = 1; d <= done; ++d) {
+      (down_[d] ? extra : lost) += 1;
+      if (run_[d] > 0) break;
+    }
   }
-  return 0;
-}
 
-void MatchInOrder(Transactions& transactions, Records& records, Collector& collector) {
+ private:
+  static constexpr int kMostSteps = 2 * kMatchWindow;
+  // Step d keeps diagonals -d to d at d * d + d + k: how far each reaches (-1: not within the
+  // windows) and whether it was reached by a step down.
+  int At(int d, int k) const {
+    if (k < -d || k > d) return -1;
+    return values_[d * d + d + k];
+  }
+  bool Down(int d, int k) const { return downs_[d * d + d + k]; }
+  void Set(int d, int k, int x, bool down) {
+    values_[d * d + d + k] = static_cast<int16_t>(x);
+    downs_[d * d + d + k] = down;
+  }
+
+  int16_t values_[(kMostSteps + 1) * (kMostSteps + 1)];
+  bool downs_[(kMostSteps + 1) * (kMostSteps + 1)];
+  bool down_[kMostSteps + 1];
+  int run_[kMostSteps + 1];
+};
+
+void MatchInOrder(Transactions& transactions, Records& records, EditScript& script,
+                  Collector& collector) {
   for (;;) {
     transactions.Fill();
     records.Fill();
     if (transactions.size() == 0 && records.size() == 0) return;
-    if (transactions.size() == 0) {
-      collector.Record(records[0], nullptr, true);
-      records.Drop();
-      continue;
-    }
-    if (records.size() == 0) {
-      collector.Missing(transactions[0]);
-      transactions.Drop();
-      continue;
-    }
-    if (Match(transactions[0], records[0])) {
+    if (transactions.size() > 0 && records.size() > 0 && Match(transactions[0], records[0])) {
       collector.Record(records[0], &transactions[0], false);
       records.Drop();
       transactions.Drop();
       continue;
     }
-    // Out of step: the nearer of an extra record ahead of the transaction's own and a lost
-    // transaction ahead of the record's own decides; with neither in sight both are unmatched.
-    int extra =
-        FirstFrom1(records.size(), [&](int k) { return Match(transactions[0], records[k]); });
-    int lost =
-        FirstFrom1(transactions.size(), [&](int k) { return Match(transactions[k], records[0]); });
-    if (extra != 0 && (lost == 0 || extra <= lost)) {
-      for (int k = 0; k < extra; ++k) {
+    int lost = transactions.size();
+    int extra = records.size();
+    if (lost > 0 && extra > 0) script.FirstStretch(transactions, records, lost, extra);
+    // Within the stretch, records and transactions without a partner are paired in order.
+    int paired = lost < extra ? lost : extra;
+    for (int k = 0; k < paired; ++k) {
+      // The rest after the last ^ line is no record, and stands in place of nothing.
+      if (records[0].unclosed) {
         collector.Record(records[0], nullptr, true);
-        records.Drop();
-      }
-    } else if (lost != 0) {
-      for (int k = 0; k < lost; ++k) {
         collector.Missing(transactions[0]);
-        transactions.Drop();
+      } else {
+        collector.Record(records[0], nullptr, true, &transactions[0]);
       }
-    } else {
+      records.Drop();
+      transactions.Drop();
+    }
+    for (int k = paired; k < extra; ++k) {
       collector.Record(records[0], nullptr, true);
       records.Drop();
+    }
+    for (int k = paired; k < lost; ++k) {
       collector.Missing(transactions[0]);
       transactions.Drop();
     }
@@ -175,8 +276,8 @@ void MatchInOrder(Transactions& transactions, Records& records, Collector& colle
 }  // namespace reconcile
 
 bool ReconcileResult::Reconciled() const {
-  bool qif_holds =
-      qif_total_in_range && !qif_header_missing && !qif_unclosed_record && records_to_check == 0;
+  bool qif_holds = qif_total_in_range && !qif_header_missing && !qif_header_differs &&
+                   !qif_unclosed_record && records_to_check == 0;
   if (!export_read) return qif_holds;
   return qif_holds && export_total_in_range && missing_transactions == 0 &&
          export_transactions == qif_records && export_total == qif_total;
@@ -188,11 +289,13 @@ ReconcileResult Reconcile(ByteSource* export_bytes, ByteSource* qif_bytes,
   reconcile::Collector collector(result, opts);
   reconcile::QifReader qif(qif_bytes, opts);
   if (export_bytes) {
-    reconcile::ExportReader exported(export_bytes);
-    // The two windows hold about a hundred kilobytes: on the heap, once per reconciliation.
+    reconcile::ExportReader exported(export_bytes, opts.layout);
+    // The two windows and the edit script hold about 200 kilobytes: on the heap, once per
+    // reconciliation.
     auto transactions = std::make_unique<reconcile::Transactions>(&exported);
     auto records = std::make_unique<reconcile::Records>(&qif);
-    reconcile::MatchInOrder(*transactions, *records, collector);
+    auto script = std::make_unique<reconcile::EditScript>();
+    reconcile::MatchInOrder(*transactions, *records, *script, collector);
     result.export_read = true;
     result.export_transactions = exported.count();
     result.export_total = exported.total().cents;
@@ -205,6 +308,7 @@ ReconcileResult Reconcile(ByteSource* export_bytes, ByteSource* qif_bytes,
   result.qif_total = qif.total().cents;
   result.qif_total_in_range = qif.total().in_range;
   result.qif_header_missing = qif.header_missing();
+  result.qif_header_differs = qif.header_differs();
   return result;
 }
 

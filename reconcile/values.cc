@@ -33,7 +33,7 @@ size_t DatePartSlash(const char* at, size_t n) {
 
 }  // namespace
 
-bool ReadCentsInGeneral(std::string_view text, int64_t& cents) {
+bool ReadCents(std::string_view text, int64_t& cents) {
   // One pass over the bytes; at most 15 digits before the point, so the cents fit in 64 bits.
   const char* at = text.data();
   const char* end = at + text.size();

@@ -13,6 +13,7 @@
 #include "platform/charset.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
+#include "run/check_run.h"
 #include "run/conversion.h"
 #include "run/export_job.h"
 #include "run/options.h"
@@ -243,6 +244,7 @@ int ConversionRun(int argc, char** argv) {
     case ArgumentForm::kOptions:
       break;
   }
+  if (args.options.check) return CheckRun(args.input, args.output, args.options);
   if (args.options.layout == LayoutChoice::kAsk) return DialogueRun(args);
   return RunWithoutQuestions(args);
 }

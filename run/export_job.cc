@@ -5,6 +5,7 @@
 
 #include "input/layout_guess.h"
 #include "reconcile/reconcile.h"
+#include "run/check_run.h"
 #include "run/screen_text.h"
 
 namespace ledgrix {
@@ -24,13 +25,15 @@ void ReconcileJob(ExportJob& job) {
     return;
   }
   std::unique_ptr<ByteSource> input = ReopenRegularFile(job.input, Channel::kInFile);
-  ReconcileOptions options;
-  options.splits_bypassed = run.state.BypassSplits;
-  options.import_ready = run.state.ImportReady;
+  // What it expects comes from the command line and the answers, not from the conversion.
+  ReconcileOptions options =
+      CheckOptions(job.options, job.answers.line_mode ? ExportLayout::kLine : ExportLayout::kStream,
+                   job.charset);
+  options.splits_bypassed = job.answers.bypass_splits;
   ReconcileResult result = Reconcile(input.get(), qif.get(), options);
   qif->Close();
   if (input) input->Close();
-  run.log.PutRaw(ErrfileSection(result));
+  run.log.PutRaw(ErrfileSection(result, job.charset));
   if (!result.Reconciled()) run.LogEntries.Add(LogKind::kRecordToLook, result.NeedingALook());
   for (std::string line : ConsoleLines(result)) {
     // The report's line names errfile.txt; a run with another log names that one.
@@ -89,8 +92,11 @@ std::string DescribeFailure(const RunFailure& failure) {
 
 void Tell(const std::string& message) {
   std::string line = "ledgrix: " + message + "\n";
+  // A word, not a name such as QIF: its second letter is small.
   char& first = line[9];
-  if (first >= 'A' && first <= 'Z') first = static_cast<char>(first - 'A' + 'a');
+  char second = line.size() > 10 ? line[10] : ' ';
+  if (first >= 'A' && first <= 'Z' && !(second >= 'A' && second <= 'Z'))
+    first = static_cast<char>(first - 'A' + 'a');
   WriteStandardErrorQuietly(line);
 }
 
@@ -176,6 +182,7 @@ std::string OpenJobInput(ExportJob& job) {
 void CreateJobFiles(ExportJob& job, ByteSink* screen, const CharsetTable* charset,
                     ConsoleForm form) {
   RunFiles& files = job.files;
+  job.charset = charset;
   OutputFiles outputs = CreateOutputFiles(files.input_id, job.output, job.log);
   files.output = std::move(outputs.output);
   files.error_log = std::move(outputs.error_log);

@@ -39,6 +39,7 @@ struct ExportJob {
   std::string input, output, log;
   RunOptions options;  ///< with --into the account name and type are the job's own
   Answers answers;
+  const CharsetTable* charset = nullptr;  ///< the set of --charset, when it is ready
   RunFiles files;
   Totals totals;
   int status = 0;                       ///< the reconciliation's exit status
@@ -49,7 +50,8 @@ struct ExportJob {
 };
 
 /// Writes a line of a run without questions to standard error: "ledgrix: ", then the
-/// message, its first letter small as other command-line tools have theirs.
+/// message, its first letter small as other command-line tools have theirs (not that of a
+/// name in capitals, such as QIF).
 void Tell(const std::string& message);
 
 /// The refusal of a run without questions: each line told; gives the status 1.

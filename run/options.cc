@@ -31,6 +31,8 @@ enum OptionId : int {
   kLogOption,
   kIntoOption,
   kTypeOption,
+  kCheckOption,
+  kOptionsEnd,
 };
 
 // Options with a value take it as optional_argument: getopt_long then accepts it only after
@@ -53,8 +55,15 @@ const option kLongOptions[] = {
     {"log", optional_argument, nullptr, kLogOption},
     {"into", optional_argument, nullptr, kIntoOption},
     {"type", optional_argument, nullptr, kTypeOption},
+    {"check", no_argument, nullptr, kCheckOption},
     {nullptr, 0, nullptr, 0},
 };
+
+// The options that --check refuses: it reads the two files and writes nothing, so an option
+// about writing or replacing them, a log or a folder to write into, or another check, has no
+// place beside it.
+constexpr OptionId kRefusedWithCheck[] = {kOverwriteOption, kNoOverwriteOption, kReconcileOption,
+                                          kLogOption, kIntoOption};
 
 // The account types of a !Type: line, as they are written.
 constexpr const char* kAccountTypes[] = {"Bank", "Cash", "CCard", "Oth A", "Oth L"};
@@ -62,6 +71,7 @@ constexpr const char* kAccountTypes[] = {"Bank", "Cash", "CCard", "Oth A", "Oth 
 constexpr const char* kHelp[] = {
     "Usage: ledgrix [OPTION]... INPUT OUTPUT",
     "  or:  ledgrix --layout=LAYOUT --import-ready --into=DIR [OPTION]... EXPORT...",
+    "  or:  ledgrix --check [OPTION]... INPUT OUTPUT",
     "Converts the MYM text export INPUT into the QIF file OUTPUT; errfile.txt lists",
     "what could not be converted cleanly. Without options it asks its questions.",
     "A value follows \"=\" (--layout=auto). Options may come before, between or",
@@ -80,20 +90,24 @@ constexpr const char* kHelp[] = {
     "      --charset=NAME         the export's code page, such as CP850 or CP1252",
     "      --full-categories      category names whole, their colons kept",
     "      --reconcile            check the QIF file against the export",
-    "      --quiet                with --layout: no summary on standard output",
+    "      --quiet                with --layout or --check: no standard output",
     "      --log=FILE             with --layout: the log in FILE, not errfile.txt",
     "      --into=DIR             each EXPORT to DIR/NAME.qif and DIR/NAME.log, all",
     "                             of them to DIR/all.qif; NAME is the account",
     "      --type=NAME=TYPE       with --into: the account NAME is of TYPE",
+    "      --check                only check the QIF file OUTPUT against INPUT; the",
+    "                             form options say how OUTPUT was written",
     "",
     "Exit status:",
-    "  0    converted; or, with questions, stopped by a check or a no",
-    "  1    refused by a check in a run with --layout (no file created or emptied)",
+    "  0    converted; or, with questions, stopped by a check or a no; with --check,",
+    "       the QIF file holds the export",
+    "  1    refused by a check in a run with --layout (no file created or emptied);",
+    "       with --check, a file that does not exist or cannot be opened",
     "  64   a usage error",
-    "  65   the reconciliation found records that need a look",
+    "  65   the reconciliation (or --check) found records that need a look",
     "  2, 3, 4, 5, 100, 101, 203  a file-system failure: \"ledgrix: cannot ...\" on",
     "       standard error, or \"Runtime error NNN at ...\" in the dialogue",
-    "  130  Ctrl-C in a run with --layout (the run ends by the interrupt)",
+    "  130  Ctrl-C in a run with --layout or --check (the run ends by the interrupt)",
     "  255  Ctrl-C in the dialogue, or the keys ran out before the last question",
     "",
     "Documentation: the manual page ledgrix(1) and /usr/share/doc/ledgrix/.",
@@ -322,11 +336,13 @@ ParsedArguments ParseArguments(int argc, char** argv, CharsetCheck charset_check
   opterr = 0;
   RunOptions options;
   int options_seen = 0;
+  bool seen[kOptionsEnd] = {};
   for (;;) {
     int element = optind == 0 ? 1 : optind;
     int id = getopt_long(argc, argv, "+h", kLongOptions, nullptr);
     if (id == -1) break;
     ++options_seen;
+    if (id >= 0 && id < kOptionsEnd) seen[id] = true;
     std::string refused;
     switch (id) {
       case kHelpOption: {
@@ -363,6 +379,9 @@ ParsedArguments ParseArguments(int argc, char** argv, CharsetCheck charset_check
       case kQuietOption:
         options.quiet = true;
         break;
+      case kCheckOption:
+        options.check = true;
+        break;
       case '?':
         return UsageError(RejectedOption(argv[element]));
       default:
@@ -385,7 +404,15 @@ ParsedArguments ParseArguments(int argc, char** argv, CharsetCheck charset_check
   if (!options.account_name.empty() && !options.import_ready) {
     return UsageError("Option --account needs --import-ready");
   }
-  bool asks = options.layout == LayoutChoice::kAsk;
+  if (options.check) {
+    for (OptionId id : kRefusedWithCheck) {
+      if (seen[id])
+        return UsageError(std::string("Option --") + FullName(id) +
+                          " cannot be given with --check");
+    }
+  }
+  // --check asks nothing either: it is a run without questions.
+  bool asks = options.layout == LayoutChoice::kAsk && !options.check;
   // Only a run without questions has a summary to quieten and a log to name.
   if (asks && options.quiet) return UsageError("Option --quiet needs --layout");
   if (asks && !options.log.empty()) return UsageError("Option --log needs --layout");

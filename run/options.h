@@ -41,9 +41,10 @@ struct RunOptions {
   std::string charset = {};                  ///< --charset: as given; empty without the option
   bool full_categories = false;              ///< --full-categories
   bool reconcile = false;                    ///< --reconcile
-  bool quiet = false;                        ///< --quiet: nothing on standard output
-  std::string log = {};                      ///< --log: the log's name; empty for errfile.txt
-  std::string into = {};                     ///< --into: the folder of several accounts
+  bool check = false;     ///< --check: reconcile an existing QIF file, convert nothing
+  bool quiet = false;     ///< --quiet: nothing on standard output
+  std::string log = {};   ///< --log: the log's name; empty for errfile.txt
+  std::string into = {};  ///< --into: the folder of several accounts
   /// --type=NAME=TYPE, in the order given: the account type of the account NAME.
   std::vector<std::pair<std::string, std::string>> types = {};
 

@@ -521,7 +521,8 @@ TEST(OptionsCommandLine, HelpNamesEveryOptionAndExitStatus) {
                                             "--quiet",
                                             "--log",
                                             "--into",
-                                            "--type"};
+                                            "--type",
+                                            "--check"};
   const std::vector<std::string> statuses = {"0", "1",   "64",  "65",  "2",   "3",  "4",
                                              "5", "100", "101", "203", "130", "255"};
   const std::vector<std::vector<std::string>> command_lines = {

@@ -74,15 +74,16 @@ TEST(ReconcileEndToEnd, DamagedExports) {
       // A line-layout export read with the stream layout's fixed steps: one record, T-25 (the
       // amount taken out of place), a payee from the middle of the line, no L line; the
       // Refund line was only logged. -25.00 on 3/2/96 matches neither transaction of the
-      // export (-7.25 and +75.00, +67.75): 1 record and 2 transactions need a look.
+      // export (-7.25 and +75.00, +67.75): the record stands in place of the first, and the
+      // second has no record: 2 of 2 need a look.
       {"a line-layout export converted as the stream layout",
        Lines({title, R"("3/2/1996","",7.25,"","Cafe",-7.25,"Dining")", refund}),
        "--layout=stream",
-       "Check: 3 of 3 records need a look (listed in errfile.txt)\n"
+       "Check: 2 of 2 records need a look (listed in errfile.txt)\n"
        "Export: 2 transactions, total +67.75   QIF file: 1 records, total -25.00\n",
        {R"(QIF record 1 | D3/ 2/96 | Pfe",-7.25,"Dinin | no L line; matches no transaction )"
-        "of the export by date and amount",
-        R"(export line 2 | "3/2/1996" | "Cafe" | -7.25 | no record in the QIF file)",
+        R"(of the export by date and amount | in place of export line 2 | "3/2/1996" | "Cafe" )"
+        "| -7.25",
         R"(export line 3 | "3/9/1996" | "Refund" | +75.00 | no record in the QIF file)"}},
       // One transaction of +75.00 whose two category lines give 50.00 and 20.00: the converter
       // writes them as they are, S and $ lines that add up to +70.00.
@@ -92,7 +93,8 @@ TEST(ReconcileEndToEnd, DamagedExports) {
        "--layout=line",
        "Check: 1 of 1 records need a look (listed in errfile.txt)\n"
        "Export: 1 transactions, total +75.00   QIF file: 1 records, total +75.00\n",
-       {"QIF record 1 | D3/ 9/96 | PRefund | split amounts add up to +70.00, not +75.00"}},
+       {"QIF record 1 | D3/ 9/96 | PRefund | split amounts add up to +70.00, not +75.00; "
+        "export line 2: category amounts add up to +70.00, not the amount"}},
       // The byte 26 after line 2's category: the conversion stops there, the reconciliation
       // reads on and finds line 3. Export: 2 transactions, +67.75; QIF file: 1 record, -7.25.
       {"a byte 26 in the middle",
@@ -111,12 +113,11 @@ TEST(ReconcileEndToEnd, DamagedExports) {
               R"("3/9/1996", 75.00, "" ,"", "Refund",)", R"(            75.00, "Gifts", "I")",
               "     X"}),
        "--layout=stream",
-       "Check: 2 of 3 records need a look (listed in errfile.txt)\n"
+       "Check: 1 of 2 records need a look (listed in errfile.txt)\n"
        "Export: 2 transactions, total +67.75   QIF file: 2 records, total +75.00\n",
        {R"(QIF record 1 | D3/ 2/96 | P      7.25, "Dining", " | T amount is not a number with )"
         R"(at most two decimals: "T-7.25   "; no L line; matches no transaction of the export )"
-        "by date and amount",
-        R"(export line 2 | "3/2/1996" |  | -7.25 | no record in the QIF file)"}},
+        R"(by date and amount | in place of export line 2 | "3/2/1996" |  | -7.25)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -164,6 +165,65 @@ TEST(ReconcileEndToEnd, DialogueReconcilesOnlyWhenAsked) {
           Section({R"(QIF record 1 | D3/ 2/96 | PBob  | $ amount is not a number: "$Ace"" ")"}),
       asked.Read("errfile.txt")));
   EXPECT_TRUE(SameBytes(plain.Read("out.qif"), asked.Read("out.qif")));
+}
+
+TEST(ReconcileEndToEnd, ExportsWhoseTransactionsTheConverterKeeps) {
+  // Converted without questions, each reconciles to the count and total worked out from the
+  // export by hand, with status 0.
+  const std::string coffee = R"("3/1/2001","",3.50,"","Cafe",-3.50,"Dining")";
+  const std::string gas = R"("3/2/2001","",20.00,"","Gas",-20.00,"Auto")";
+  const std::string bonus = R"("3/3/2001",100.00,"","","Pay",60.00,"Salary")";
+  const std::string bonus_split = R"("3/3/2001",100.00,"","","Pay",40.00,"Bonus")";
+  const std::string pay = R"("3/3/2001",100.00,"","","Pay",100.00,"Salary")";
+  struct Case {
+    const char* name;
+    std::string input;
+    std::vector<std::string> options;
+    const char* reconciled;
+  };
+  const std::vector<Case> cases = {
+      {"two equal transactions",
+       Lines({"title", coffee, coffee}),
+       {"--layout=line"},
+       "Reconciled: 2 of 2 transactions, total -7.00"},
+      {"three equal transactions",
+       Lines({"title", coffee, coffee, coffee}),
+       {"--layout=line"},
+       "Reconciled: 3 of 3 transactions, total -10.50"},
+      {"one lost CR in the middle",
+       "title\r\n" + coffee + "\n" + gas + "\r\n" + pay + "\r\n",
+       {"--layout=line"},
+       "Reconciled: 3 of 3 transactions, total +76.50"},
+      {"a CR LF title line over LF lines",
+       "title\r\n" + coffee + "\n" + gas + "\n",
+       {"--layout=line"},
+       "Reconciled: 2 of 2 transactions, total -23.50"},
+      {"a CR LF title line over LF lines, stream layout",
+       "title\r\n\"3/1/2001\", \"\", 3.50 ,\"\", \"Cafe\",\n            3.50, \"Dining\", "
+       "\"E\"\n     \"latte\"\n\n\"3/2/2001\", \"\", 20.00 ,\"\", \"Gas\",\n            "
+       "20.00, \"Auto\", \"E\"\n     \n",
+       {"--layout=stream"},
+       "Reconciled: 2 of 2 transactions, total -23.50"},
+      {"a negative payment",
+       Lines({"title", R"("3/1/2001","",-19.99,"","Refund",19.99,"Gifts")"}),
+       {"--layout=line", "--import-ready"},
+       "Reconciled: 1 of 1 transactions, total +19.99"},
+      {"split memos in the import-ready form",
+       Lines({"title", bonus, R"("","","","","","","","","monthly")", bonus_split,
+              R"("","","","","","","","","one-off")"}),
+       {"--layout=line", "--import-ready"},
+       "Reconciled: 1 of 1 transactions, total +100.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.Write("in.txt", c.input);
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"in.txt", "out.qif"});
+    BinaryRun run = RunBinary(dir.path(), args, "");
+    EXPECT_EQ(run.status, 0) << run.stdout_ << Escape(dir.Read("errfile.txt"));
+    EXPECT_NE(run.stdout_.find(std::string(c.reconciled) + "\n"), std::string::npos) << run.stdout_;
+  }
 }
 
 }  // namespace

@@ -95,7 +95,11 @@ TEST(ReconcileFields, DatesOfTheExport) {
     // Every one of them is a quoted date, and so a transaction.
     EXPECT_EQ(result.export_transactions, 1);
     EXPECT_EQ(result.Reconciled(), c.matches);
-    EXPECT_EQ(result.missing.size(), c.matches ? 0u : 1u);
+    // A record that does not match stands in place of the transaction.
+    ASSERT_EQ(result.records.size(), c.matches ? 0u : 1u);
+    if (!c.matches) {
+      EXPECT_EQ(result.records[0].in_place_of.line, 2);
+    }
   }
 }
 

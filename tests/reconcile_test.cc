@@ -152,14 +152,14 @@ TEST(Reconcile, ExportsTheConversionGetsWrong) {
               R"("1/5/1994",100.00,"","","Acme Payroll",60.00,"Salary")",
               R"("1/5/1994",100.00,"","","Acme Payroll",40.00,"Bonus")"}),
        {.line_mode = false},
-       "Check: 4 of 4 records need a look (listed in errfile.txt)\n"
+       "Check: 2 of 2 records need a look (listed in errfile.txt)\n"
        "Export: 2 transactions, total +74.50   QIF file: 2 records, total -0.50\n",
        {R"(QIF record 1 | D12/31/93 | Procer Inc",-25.50,"Foo | no L line; )"
-        "matches no transaction of the export by date and amount",
+        "matches no transaction of the export by date and amount | in place of export line 2 | "
+        R"("12/31/1993" | "Grocer Inc" | -25.50)",
         R"(QIF record 2 | D1/ 5/94 | Pyroll",40.00,"Bonu | no L line; )"
-        "matches no transaction of the export by date and amount",
-        R"(export line 2 | "12/31/1993" | "Grocer Inc" | -25.50 | no record in the QIF file)",
-        R"(export line 3 | "1/5/1994" | "Acme Payroll" | +100.00 | no record in the QIF file)"}},
+        "matches no transaction of the export by date and amount | in place of export line 3 | "
+        R"("1/5/1994" | "Acme Payroll" | +100.00)"}},
       // The categories of the export add up to 90.00 of 100.00; the converter writes them as
       // they are.
       {"a split whose amounts do not add up in the export",
@@ -168,7 +168,18 @@ TEST(Reconcile, ExportsTheConversionGetsWrong) {
        {},
        "Check: 1 of 1 records need a look (listed in errfile.txt)\n"
        "Export: 1 transactions, total +100.00   QIF file: 1 records, total +100.00\n",
-       {"QIF record 1 | D1/ 5/94 | PPay | split amounts add up to +90.00, not +100.00"}},
+       {"QIF record 1 | D1/ 5/94 | PPay | split amounts add up to +90.00, not +100.00; "
+        "export line 2: category amounts add up to +90.00, not the amount"}},
+      // The whole amount and then a part of 0.00: one split whose parts add up in the export.
+      // The second line writes another L line while the transaction is not yet a split, then
+      // S and $0.00: the record holds two L lines, and its $ lines add up to 0.00.
+      {"a split whose first part is the whole amount, then a part of 0.00",
+       Lines({"first", R"("3/1/2001","",3.50,"","Cafe",-3.50,"Dining")",
+              R"("3/1/2001","",3.50,"","Cafe",0.00,"Tips")"}),
+       {},
+       "Check: 1 of 1 records need a look (listed in errfile.txt)\n"
+       "Export: 1 transactions, total -3.50   QIF file: 1 records, total -3.50\n",
+       {"QIF record 1 | D3/ 1/01 | PCafe | split amounts add up to 0.00, not -3.50; 2 L lines"}},
       // The conversion stops at the byte 26; the reconciliation reads on and counts line 4.
       {"a byte 26 in the middle",
        Lines({"first", R"("1/5/1994","",12.00,"","A",-12.00,"Food")",
@@ -187,12 +198,11 @@ TEST(Reconcile, ExportsTheConversionGetsWrong) {
               R"(     "memo")", "", R"("1/7/1994", "", 11.00 ,"", "Deli",)",
               R"(            11.00, "Dining", "E")", "     "}),
        {.line_mode = false},
-       "Check: 2 of 3 records need a look (listed in errfile.txt)\n"
+       "Check: 1 of 2 records need a look (listed in errfile.txt)\n"
        "Export: 2 transactions, total -21.00   QIF file: 2 records, total -11.00\n",
        {R"(QIF record 1 | D1/ 5/94 | P      10.00, "Food", " | T amount is not a number )"
         R"(with at most two decimals: "T-10.00   "; no L line; matches no transaction of )"
-        R"(the export by date and amount)",
-        R"(export line 2 | "1/5/1994" |  | -10.00 | no record in the QIF file)"}},
+        R"(the export by date and amount | in place of export line 2 | "1/5/1994" |  | -10.00)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -293,30 +303,72 @@ TEST(Reconcile, ImportReadyHeader) {
               "PAcme Payroll"});
   const ReconcileOptions import_ready{.import_ready = true};
 
+  ReconcileOptions bank = import_ready;
+  bank.account_type = "Bank";
+  ReconcileOptions cash = bank;
+  cash.account_type = "Cash";
+  ReconcileOptions checking = bank;
+  checking.account_name = "Checking";
+  ReconcileOptions savings = bank;
+  savings.account_name = "Savings";
+  const char* differs =
+      "QIF file | its header lines are not those of the account type and name given";
   struct Case {
     const char* name;
     std::string qif;
     const char* console;
     std::vector<std::string> entries;
+    ReconcileOptions opts;
   };
   const std::vector<Case> cases = {
       {"type line only",
        Lines({"!Type:Bank"}) + records,
        "Reconciled: 2 of 2 transactions, total +74.50\n",
-       {}},
+       {},
+       import_ready},
       {"account block and type line",
        Lines({"!Account", "NChecking", "TBank", "^", "!Type:Bank"}) + records,
        "Reconciled: 2 of 2 transactions, total +74.50\n",
-       {}},
+       {},
+       import_ready},
       {"no type line: the records are still counted",
        records,
        "Check: 0 of 2 records need a look (listed in errfile.txt)\n"
        "Export: 2 transactions, total +74.50   QIF file: 2 records, total +74.50\n",
-       {"QIF file | no !Type: line at its start"}},
+       {"QIF file | no !Type: line at its start"},
+       import_ready},
+      {"the type line of the account type given",
+       Lines({"!Type:Bank"}) + records,
+       "Reconciled: 2 of 2 transactions, total +74.50\n",
+       {},
+       bank},
+      {"another account type than given",
+       Lines({"!Type:Bank"}) + records,
+       "Check: 0 of 2 records need a look (listed in errfile.txt)\n"
+       "Export: 2 transactions, total +74.50   QIF file: 2 records, total +74.50\n",
+       {differs},
+       cash},
+      {"the account block of the account given",
+       Lines({"!Account", "NChecking", "TBank", "^", "!Type:Bank"}) + records,
+       "Reconciled: 2 of 2 transactions, total +74.50\n",
+       {},
+       checking},
+      {"another account than given",
+       Lines({"!Account", "NChecking", "TBank", "^", "!Type:Bank"}) + records,
+       "Check: 0 of 2 records need a look (listed in errfile.txt)\n"
+       "Export: 2 transactions, total +74.50   QIF file: 2 records, total +74.50\n",
+       {differs},
+       savings},
+      {"no account block where an account was given",
+       Lines({"!Type:Bank"}) + records,
+       "Check: 0 of 2 records need a look (listed in errfile.txt)\n"
+       "Export: 2 transactions, total +74.50   QIF file: 2 records, total +74.50\n",
+       {differs},
+       checking},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ReconcileResult result = ReconcileBoth(exported, c.qif, import_ready);
+    ReconcileResult result = ReconcileBoth(exported, c.qif, c.opts);
     EXPECT_TRUE(SameBytes(c.console, Console(result)));
     EXPECT_TRUE(SameBytes(c.entries.empty() ? "" : Section(c.entries), ErrfileSection(result)));
   }
@@ -353,8 +405,16 @@ TEST(Reconcile, LinesOfTheExport) {
   const std::vector<Case> cases = {
       {"LF line ends throughout", "first\n" + a + "\n" + b + "\n", both,
        "Reconciled: 2 of 2 transactions, total -22.00\n"},
-      {"in a CR LF file a bare 10 is inside its line", "first\r\n" + a + "\n" + b + "\r\n",
+      {"a CR LF title line over LF lines", "first\r\n" + a + "\n" + b + "\n", both,
+       "Reconciled: 2 of 2 transactions, total -22.00\n"},
+      // The memo line holds 17 quotes when its 10 comes: its last field is open, and the
+      // transaction after the 10 is part of it.
+      {"in a CR LF file a bare 10 inside an open quoted field is inside its line",
+       "first\r\n" + a + "\r\n" + R"("","","","","","","","","typed over)" + "\n" + b + "\r\n",
        record_a, "Reconciled: 1 of 1 transactions, total -12.00\n"},
+      {"one lost 13 in the middle",
+       "first\r\n" + a + "\n" + R"("","","","","","","","","memo")" + "\r\n" + b + "\r\n", both,
+       "Reconciled: 2 of 2 transactions, total -22.00\n"},
       {"a 13 alone ends a line", "first\r" + a + "\r" + b + "\r\n", both,
        "Reconciled: 2 of 2 transactions, total -22.00\n"},
       {"a last line without its line end", Lines({"first", a}) + b, both,
@@ -424,24 +484,25 @@ TEST(Reconcile, MatchingStaysInStep) {
   }
   ReconcileResult result = ReconcileBoth(Lines(export_lines), qif);
   // Export: -(1 + ... + 10) = -55.00. QIF: -55.00 + 3.00 - 99.00 - 80.00 + 8.00 = -223.00.
-  // Ten records and the two transactions without one have been looked at.
+  // Ten records and the transaction of day 3 without one have been looked at; day 8's record
+  // stands in place of its transaction.
   EXPECT_TRUE(
-      SameBytes("Check: 4 of 12 records need a look (listed in errfile.txt)\n"
+      SameBytes("Check: 3 of 11 records need a look (listed in errfile.txt)\n"
                 "Export: 10 transactions, total -55.00   "
                 "QIF file: 10 records, total -223.00\n",
                 Console(result)));
   const char* unmatched = "matches no transaction of the export by date and amount";
   EXPECT_TRUE(SameBytes(
       Section({std::string("QIF record 6 | D1/ 6/94 | PForged | ") + unmatched,
-               std::string("QIF record 8 | D1/ 8/94 | PDay 8 | ") + unmatched,
-               R"(export line 4 | "1/3/1994" | "Day 3" | -3.00 | no record in the QIF file)",
-               R"(export line 9 | "1/8/1994" | "Day 8" | -8.00 | no record in the QIF file)"}),
+               std::string("QIF record 8 | D1/ 8/94 | PDay 8 | ") + unmatched +
+                   R"( | in place of export line 9 | "1/8/1994" | "Day 8" | -8.00)",
+               R"(export line 4 | "1/3/1994" | "Day 3" | -3.00 | no record in the QIF file)"}),
       ErrfileSection(result)));
 }
 
 TEST(Reconcile, ListsAreCapped) {
-  // 1,100 transactions and 1,100 records whose T lines read as no amount: every record and
-  // every transaction needs a look, and each list keeps its first 1,000.
+  // 1,100 records whose T lines read as no amount against an export without transactions, and
+  // 1,100 transactions against an empty QIF file: each list keeps its first 1,000.
   std::vector<std::string> export_lines = {"first"};
   std::string qif;
   for (int k = 0; k < 1100; ++k) {
@@ -450,28 +511,36 @@ TEST(Reconcile, ListsAreCapped) {
                                       : R"("1/6/1994","",1.00,"","Shop",-1.00,"Food")");
     qif += Record({"D1/ 5/94", "Tx", "LFood"});
   }
-  ReconcileResult result = ReconcileBoth(Lines(export_lines), qif);
-  EXPECT_EQ(result.records.size(), 1000u);
-  EXPECT_EQ(result.missing.size(), 1000u);
+  ReconcileResult records = ReconcileBoth("first\r\n", qif);
+  EXPECT_EQ(records.records.size(), 1000u);
   EXPECT_TRUE(
-      SameBytes("Check: 2200 of 2200 records need a look (listed in errfile.txt)\n"
-                "Export: 1100 transactions, total -1100.00   "
+      SameBytes("Check: 1100 of 1100 records need a look (listed in errfile.txt)\n"
+                "Export: 0 transactions, total 0.00   "
                 "QIF file: 1100 records, total 0.00\n",
-                Console(result)));
-  const std::string section = ErrfileSection(result);
-  EXPECT_NE(section.find("     QIF record 1000 | D1/ 5/94 | (no P line) | T amount is not a "
-                         "number with at most two decimals: \"Tx\"; matches no transaction of "
-                         "the export by date and amount\r\n"
-                         "     ... and 100 more records of the QIF file that need a look, "
-                         "not listed\r\n"
-                         "     export line 2 | "),
-            std::string::npos);
-  const std::string end =
+                Console(records)));
+  const std::string records_end =
+      "     QIF record 1000 | D1/ 5/94 | (no P line) | T amount is not a number with at most "
+      "two decimals: \"Tx\"; matches no transaction of the export by date and amount\r\n"
+      "     ... and 100 more records of the QIF file that need a look, not listed\r\n"
+      "\r\n\r\n";
+  std::string section = ErrfileSection(records);
+  ASSERT_GE(section.size(), records_end.size());
+  EXPECT_TRUE(SameBytes(records_end, section.substr(section.size() - records_end.size())));
+
+  ReconcileResult missing = ReconcileBoth(Lines(export_lines), "");
+  EXPECT_EQ(missing.missing.size(), 1000u);
+  EXPECT_TRUE(
+      SameBytes("Check: 1100 of 1100 records need a look (listed in errfile.txt)\n"
+                "Export: 1100 transactions, total -1100.00   "
+                "QIF file: 0 records, total 0.00\n",
+                Console(missing)));
+  const std::string missing_end =
       "     export line 1001 | \"1/6/1994\" | \"Shop\" | -1.00 | no record in the QIF file\r\n"
       "     ... and 100 more transactions of the export without a record, not listed\r\n"
       "\r\n\r\n";
-  ASSERT_GE(section.size(), end.size());
-  EXPECT_TRUE(SameBytes(end, section.substr(section.size() - end.size())));
+  section = ErrfileSection(missing);
+  ASSERT_GE(section.size(), missing_end.size());
+  EXPECT_TRUE(SameBytes(missing_end, section.substr(section.size() - missing_end.size())));
 }
 
 TEST(Reconcile, ExportThatCannotBeReadTwice) {
@@ -571,6 +640,200 @@ TEST(Reconcile, AmountsInTheReport) {
                                    {100, "+1.00"},
                                    {INT64_MIN, "-92233720368547758.08"}};
   for (const Case& c : cases) EXPECT_EQ(FormatAmount(c.cents), c.text) << c.cents;
+}
+
+}  // namespace
+}  // namespace ledgrix::testing
+
+namespace ledgrix::testing {
+namespace {
+
+TEST(Reconcile, TransactionsAsTheExportHoldsThem) {
+  // Each export against a QIF file written by hand: the records as the conversion writes them
+  // when it keeps every transaction, or as it wrote them before it did (where the case says
+  // so). Every count, total and entry is worked out from the lines by hand.
+  const std::string coffee = R"("3/1/2001","",3.50,"","Cafe",-3.50,"Dining")";
+  const std::string coffee_record = Record({"D3/ 1/01", "T-3.50", "C*", "LDining", "PCafe"});
+  struct Case {
+    const char* name;
+    std::string exported;
+    std::string qif;
+    const char* console;
+    std::vector<std::string> entries;
+  };
+  const std::vector<Case> cases = {
+      {"the same transaction twice, two records",
+       Lines({"first", coffee, coffee}),
+       coffee_record + coffee_record,
+       "Reconciled: 2 of 2 transactions, total -7.00\n",
+       {}},
+      {"the same transaction three times, three records",
+       Lines({"first", coffee, coffee, coffee}),
+       coffee_record + coffee_record + coffee_record,
+       "Reconciled: 3 of 3 transactions, total -10.50\n",
+       {}},
+      // One record with two L lines matches the first coffee; the second has no record.
+      {"the same transaction twice, merged into one record",
+       Lines({"first", coffee, coffee}),
+       Record({"D3/ 1/01", "T-3.50", "C*", "LDining", "LDining", "PCafe"}),
+       "Check: 2 of 2 records need a look (listed in errfile.txt)\n"
+       "Export: 2 transactions, total -7.00   QIF file: 1 records, total -3.50\n",
+       {"QIF record 1 | D3/ 1/01 | PCafe | 2 L lines",
+        R"(export line 3 | "3/1/2001" | "Cafe" | -3.50 | no record in the QIF file)"}},
+      // The whole amount and then 0.00: one split of two parts, which add up. The conversion
+      // writes L, L, S and $0.00: the $ lines add up to 0.00, and two L lines.
+      {"a split whose first part is the whole amount, then a part of 0.00",
+       Lines({"first", coffee, R"("3/1/2001","",3.50,"","Cafe",0.00,"Tips")"}),
+       Record({"D3/ 1/01", "T-3.50", "C*", "LDining", "LTips", "STips", "$0.00", "PCafe"}),
+       "Check: 1 of 1 records need a look (listed in errfile.txt)\n"
+       "Export: 1 transactions, total -3.50   QIF file: 1 records, total -3.50\n",
+       {"QIF record 1 | D3/ 1/01 | PCafe | split amounts add up to 0.00, not -3.50; 2 L lines"}},
+      // The same key with another category amount is a split line: -1.50 and -2.00 make -3.50.
+      {"a split of the same key",
+       Lines({"first", R"("3/1/2001","",3.50,"","Cafe",-1.50,"Dining")",
+              R"("3/1/2001","",3.50,"","Cafe",-2.00,"Tips")"}),
+       Record({"D3/ 1/01", "T-3.50", "C*", "LDining", "SDining", "$-1.50", "STips", "$-2.00",
+               "PCafe"}),
+       "Reconciled: 1 of 1 transactions, total -3.50\n",
+       {}},
+      // A refund in the payment column: deposit 0 minus payment -19.99 is +19.99.
+      {"a negative payment",
+       Lines({"first", R"("3/1/2001","",-19.99,"","Shop",19.99,"Gifts")"}),
+       Record({"D3/ 1/01", "T19.99", "C*", "LGifts", "PShop"}),
+       "Reconciled: 1 of 1 transactions, total +19.99\n",
+       {}},
+      {"a negative payment written with two minus signs",
+       Lines({"first", R"("3/1/2001","",-19.99,"","Shop",19.99,"Gifts")"}),
+       Record({"D3/ 1/01", "T--19.99", "C*", "LGifts", "SGifts", "$19.99", "PShop"}),
+       "Check: 1 of 1 records need a look (listed in errfile.txt)\n"
+       "Export: 1 transactions, total +19.99   QIF file: 1 records, total 0.00\n",
+       {R"(QIF record 1 | D3/ 1/01 | PShop | T amount is not a number with at most two )"
+        R"(decimals: "T--19.99"; matches no transaction of the export by date and amount | in )"
+        R"(place of export line 2 | "3/1/2001" | "Shop" | +19.99)"}},
+      // Gas, Cafe, Bakery, Cafe against Gas, Bakery, Cafe: only the first Cafe is lost.
+      {"one transaction lost between others",
+       Lines({"first", R"("3/1/2001","",20.00,"","Gas",-20.00,"Auto")", coffee,
+              R"("3/2/2001","",4.00,"","Bakery",-4.00,"Food")",
+              R"("3/3/2001","",3.50,"","Cafe",-3.50,"Dining")"}),
+       Record({"D3/ 1/01", "T-20.00", "C*", "LAuto", "PGas"}) +
+           Record({"D3/ 2/01", "T-4.00", "C*", "LFood", "PBakery"}) +
+           Record({"D3/ 3/01", "T-3.50", "C*", "LDining", "PCafe"}),
+       "Check: 1 of 4 records need a look (listed in errfile.txt)\n"
+       "Export: 4 transactions, total -31.00   QIF file: 3 records, total -27.50\n",
+       {R"(export line 3 | "3/1/2001" | "Cafe" | -3.50 | no record in the QIF file)"}},
+      // A split's memo stands between its S and its $ line, and nowhere else.
+      {"E lines inside and outside a split",
+       Lines({"first", R"("3/1/2001","",3.50,"","Cafe",-1.50,"Dining")",
+              R"("3/1/2001","",3.50,"","Cafe",-2.00,"Tips")"}),
+       Record({"D3/ 1/01", "T-3.50", "C*", "LDining", "SDining", "Ecoffee", "$-1.50", "Elate",
+               "STips", "$-2.00", "PCafe"}),
+       "Check: 1 of 1 records need a look (listed in errfile.txt)\n"
+       "Export: 1 transactions, total -3.50   QIF file: 1 records, total -3.50\n",
+       {"QIF record 1 | D3/ 1/01 | PCafe | E line outside a split"}},
+      {"S and $ lines out of their pairs",
+       Lines({"first", R"("3/1/2001","",3.50,"","Cafe",-1.50,"Dining")",
+              R"("3/1/2001","",3.50,"","Cafe",-2.00,"Tips")"}),
+       Record({"D3/ 1/01", "T-3.50", "C*", "LDining", "SDining", "STips", "$-1.50", "$-2.00",
+               "PCafe"}),
+       "Check: 1 of 1 records need a look (listed in errfile.txt)\n"
+       "Export: 1 transactions, total -3.50   QIF file: 1 records, total -3.50\n",
+       {"QIF record 1 | D3/ 1/01 | PCafe | S and $ lines not in pairs"}},
+      // The stream layout's category lines, an expense negative: -60.00 - 30.00 is -90.00.
+      {"stream-layout category amounts that do not add up",
+       Lines({"first", R"("1/8/1994", "", 100.00 ,102, "Hardware Store",)",
+              R"(          "12 Main Street")", R"(            60.00, "Household", "E")",
+              R"(            30.00, "Auto", "E")", R"(     "Paid in full")"}),
+       Record({"D1/ 8/94", "T-100.00 ", "N102", "C*", "LHousehold", "SHousehold", "$-60.00",
+               "SAuto", "$-30.00", "PHardware Store", "A12 Main Street", "MPaid in full"}),
+       "Check: 1 of 1 records need a look (listed in errfile.txt)\n"
+       "Export: 1 transactions, total -100.00   QIF file: 1 records, total -100.00\n",
+       {"QIF record 1 | D1/ 8/94 | PHardware Store | split amounts add up to -90.00, not "
+        "-100.00; export line 2: category amounts add up to -90.00, not the amount"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReconcileResult result = ReconcileBoth(c.exported, c.qif);
+    EXPECT_TRUE(SameBytes(c.console, Console(result)));
+    EXPECT_TRUE(SameBytes(c.entries.empty() ? "" : Section(c.entries), ErrfileSection(result)));
+  }
+}
+
+}  // namespace
+}  // namespace ledgrix::testing
+
+namespace ledgrix::testing {
+namespace {
+
+TEST(Reconcile, BoundariesOfTheConversion) {
+  // The conversion reads a line's first 255 characters: a line of 255 reconciles, one of 256
+  // loses its category's closing quote, which the check lists. Dates with day or month 0 read
+  // as no date on either side. The QIF files are the real conversion's, in memory.
+  const std::string head = R"("1/5/1994","",12.00,"",")";  // 24 characters
+  const std::string tail = R"(",-12.00,"Food")";           // 15 characters
+  const std::string key = R"("1/6/1994",30.00,"","",")" + std::string(100, 'P') + R"(",)";  // 126
+  const std::string first_part = key + R"(20.00,"Salary")";
+  const std::string payee_216 = std::string(216, 'Q');
+  const std::string payee_217 = std::string(217, 'Q');
+  struct Case {
+    const char* name;
+    std::string line;  ///< the line that is looked at
+    std::string input;
+    const char* console;
+    std::vector<std::string> entries;
+  };
+  const std::vector<Case> cases = {
+      {"a transaction line of 255 characters",
+       head + payee_216 + tail,
+       Lines({"first", head + payee_216 + tail}),
+       "Reconciled: 1 of 1 transactions, total -12.00\n",
+       {}},
+      {"a transaction line of 256 characters",
+       head + payee_217 + tail,
+       Lines({"first", head + payee_217 + tail}),
+       "Check: 1 of 1 records need a look (listed in errfile.txt)\n"
+       "Export: 1 transactions, total -12.00   QIF file: 1 records, total -12.00\n",
+       {"QIF record 1 | D1/ 5/94 | P" + payee_217 +
+        " | export line 2 is longer than 255 characters and is cut inside its fields"}},
+      {"a split line of 255 characters",
+       key + R"(10.00,")" + std::string(121, 'B') + "\"",
+       Lines({"first", first_part, key + R"(10.00,")" + std::string(121, 'B') + "\""}),
+       "Reconciled: 1 of 1 transactions, total +30.00\n",
+       {}},
+      {"a split line of 256 characters",
+       key + R"(10.00,")" + std::string(122, 'B') + "\"",
+       Lines({"first", first_part, key + R"(10.00,")" + std::string(122, 'B') + "\""}),
+       "Check: 1 of 1 records need a look (listed in errfile.txt)\n"
+       "Export: 1 transactions, total +30.00   QIF file: 1 records, total +30.00\n",
+       {"QIF record 1 | D1/ 6/94 | P" + std::string(100, 'P') +
+        " | export line 3 is longer than 255 characters and is cut inside its fields"}},
+      {"day 0",
+       "",
+       Lines({"first", R"("1/0/1994","",12.00,"","Shop",-12.00,"Food")"}),
+       "Check: 1 of 1 records need a look (listed in errfile.txt)\n"
+       "Export: 1 transactions, total -12.00   QIF file: 1 records, total -12.00\n",
+       {R"(QIF record 1 | D1/ 0/94 | PShop | D line is not a date: "D1/ 0/94"; matches no )"
+        R"(transaction of the export by date and amount | in place of export line 2 | )"
+        R"("1/0/1994" | "Shop" | -12.00)"}},
+      {"month 0",
+       "",
+       Lines({"first", R"("0/5/1994","",12.00,"","Shop",-12.00,"Food")"}),
+       "Check: 1 of 1 records need a look (listed in errfile.txt)\n"
+       "Export: 1 transactions, total -12.00   QIF file: 1 records, total -12.00\n",
+       {R"(QIF record 1 | D0/ 5/94 | PShop | D line is not a date: "D0/ 5/94"; matches no )"
+        R"(transaction of the export by date and amount | in place of export line 2 | )"
+        R"("0/5/1994" | "Shop" | -12.00)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The line's length, as the name says.
+    if (!c.line.empty()) {
+      ASSERT_NE(std::string(c.name).find(std::to_string(c.line.size())), std::string::npos);
+    }
+    Converted converted = ConvertInMemory(c.input, {});
+    ReconcileResult result = ReconcileBoth(c.input, converted.out);
+    EXPECT_TRUE(SameBytes(c.console, Console(result)));
+    EXPECT_TRUE(SameBytes(c.entries.empty() ? "" : Section(c.entries), ErrfileSection(result)));
+  }
 }
 
 }  // namespace

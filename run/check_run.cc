@@ -1,0 +1,86 @@
+// `ledgrix --check`: the reconciliation alone, over two files that it only reads.
+#include "run/check_run.h"
+
+#include <memory>
+#include <string>
+
+#include "input/layout_guess.h"
+#include "platform/charset.h"
+#include "platform/failure.h"
+#include "platform/files.h"
+#include "platform/terminal.h"
+#include "run/export_job.h"
+#include "run/screen_text.h"
+
+namespace ledgrix {
+namespace {}  // namespace
+
+ReconcileOptions CheckOptions(const RunOptions& options, ExportLayout layout,
+                              const CharsetTable* charset) {
+  ReconcileOptions check;
+  check.layout = layout;
+  check.splits_bypassed = options.bypass_splits;
+  check.import_ready = options.import_ready;
+  check.account_type = options.account_type;
+  check.account_name = options.account_name;
+  check.charset = charset;
+  return check;
+}
+
+int CheckRun(const std::string& input, const std::string& output, const RunOptions& options) {
+  QuietenControlEcho();
+  // Both names are looked at before either file is read.
+  if (!CanOpenForReading(input))
+    return Refuse({"Input file " + ShownName(input) + " does not exist"});
+  if (!CanOpenForReading(output))
+    return Refuse({"QIF file " + ShownName(output) + " does not exist"});
+  CharsetResult charset;
+  if (!options.charset.empty()) charset = BuildCharsetTable(options.charset);
+  try {
+    InputFile exported = OpenInputFile(input);
+    InputFile qif = OpenInputFile(output);
+    ExportLayout layout = ExportLayout::kEither;
+    std::unique_ptr<ByteSource> export_source;
+    if (options.layout == LayoutChoice::kLine) {
+      layout = ExportLayout::kLine;
+    } else if (options.layout == LayoutChoice::kStream) {
+      layout = ExportLayout::kStream;
+    } else {
+      // Told as --layout=auto tells it, from the export's first lines, which are then read
+      // again from memory.
+      std::string head;
+      ReadExportHead(*exported.source, head);
+      LayoutGuess guess = GuessLayout(head);
+      if (guess == LayoutGuess::kUnknown)
+        return Refuse(
+            {"Cannot tell the layout of " + ShownName(input) +
+             " from its lines: give --layout=line (MYM 9.0 and later) or --layout=stream"});
+      layout = guess == LayoutGuess::kLine ? ExportLayout::kLine : ExportLayout::kStream;
+      export_source = std::make_unique<PrefixedSource>(std::move(head), exported.source.get());
+    }
+    ByteSource* export_bytes = export_source ? export_source.get() : exported.source.get();
+    ReconcileResult result =
+        Reconcile(export_bytes, qif.source.get(),
+                  CheckOptions(options, layout,
+                               charset.status == CharsetStatus::kReady ? &charset.table : nullptr));
+    exported.source->Close();
+    qif.source->Close();
+    std::string text;
+    for (const std::string& line : ConsoleLines(result, true)) text += line + "\n";
+    text +=
+        ErrfileSection(result, charset.status == CharsetStatus::kReady ? &charset.table : nullptr);
+    // The report is this run's summary: standard output alone, nothing with --quiet.
+    if (!options.quiet)
+      StandardOutput()->Write(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    return ReconcileExitStatus(result);
+  } catch (const RunFailure& failure) {
+    Tell(DescribeFailure(failure));
+    return failure.code;
+  } catch (const RunInterrupted&) {
+    RestoreTerminal();
+    WriteStandardErrorQuietly("ledgrix: interrupted\n");
+    EndByInterrupt();
+  }
+}
+
+}  // namespace ledgrix
