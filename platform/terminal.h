@@ -48,6 +48,10 @@ void EndKeyMode();
 /// program). Nothing when standard input is no terminal or the process runs in the background.
 void QuietenControlEcho();
 
+/// Ends the process by SIGINT with its default action, as if no handler had been installed,
+/// so that the caller (a shell, a loop in a script) sees the interrupt: status 130 to a shell.
+[[noreturn]] void EndByInterrupt();
+
 /// Puts the terminal back as it was before the first key read; harmless when unchanged.
 /// Keys typed ahead in key mode and not read are discarded.
 void RestoreTerminal();

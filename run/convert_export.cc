@@ -19,8 +19,10 @@ void LogUnreadRest(Conversion& run) {
   if (!run.in.StandsOnEndMark()) return;
   InputCursor::UnreadRest rest = run.in.ReadPastEndMark();
   if (!rest.holds_data) return;
-  LogLine(run.error_log(), "Conversion stopped at an end-of-file mark (byte 26): " +
-                               std::to_string(rest.bytes) + " bytes after it were not read");
+  LogLine(run.error_log(),
+          "Conversion stopped at an end-of-file mark (byte 26): " + std::to_string(rest.bytes) +
+              " bytes after it were not read",
+          LogKind::kEndMark);
 }
 
 }  // namespace

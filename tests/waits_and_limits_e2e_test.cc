@@ -237,8 +237,10 @@ TEST(Waits, ASecondRunIsRefusedWhileTheFirstHoldsTheFolder) {
   BinaryRun quiet = RunBinaryWith(dir.path(), {"--layout=line", "other.txt", "other.qif"}, "",
                                   [] { return close(STDIN_FILENO) == 0; });
   EXPECT_EQ(quiet.status, 1);
-  EXPECT_TRUE(SameBytes("LEDGRIX v2.01 - Data Conversion Program\n", quiet.stdout_));
-  EXPECT_TRUE(SameBytes(refusal + "\n", quiet.stderr_));
+  EXPECT_TRUE(SameBytes("", quiet.stdout_));
+  EXPECT_TRUE(SameBytes(
+      "ledgrix: another conversion is running in this folder; try again when it has ended\n",
+      quiet.stderr_));
   BinaryRun asking = RunBinary(dir.path(), {"other.txt", "other.qif"}, " YNN");
   EXPECT_EQ(asking.status, 0);
   EXPECT_TRUE(SameBytes(Banner() + kLineModeAnswers + Lines({refusal, ""}), asking.stdout_));
