@@ -1,4 +1,4 @@
-// Byte sources and sinks behind the program's channels, over files or over memory.
+// The byte sources and sinks over memory, and the buffered output channel.
 #pragma once
 
 #include <cstddef>
@@ -8,30 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/byte_io.h"
+#include "base/failure.h"
 #include "platform/charset.h"
-#include "platform/failure.h"
 
 namespace ledgrix {
-
-/// Where the input cursor takes its bytes from, a block at a time.
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  /// Fills up to `capacity` bytes; 0 means the end of the data. Throws RunFailure on failure.
-  virtual size_t Read(unsigned char* buffer, size_t capacity) = 0;
-  /// Releases the source. Throws RunFailure on failure.
-  virtual void Close() {}
-};
-
-/// Where a channel's bytes go.
-class ByteSink {
- public:
-  virtual ~ByteSink() = default;
-  /// Writes all `size` bytes or throws RunFailure.
-  virtual void Write(const unsigned char* bytes, size_t size) = 0;
-  /// Releases the sink. Throws RunFailure on failure.
-  virtual void Close() {}
-};
 
 /// A source over bytes held in memory; for tests and the in-memory conversion. It keeps a
 /// view of the bytes, which must outlive it.

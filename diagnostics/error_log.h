@@ -5,11 +5,11 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "base/text.h"
 #include "channel/channel.h"
 #include "diagnostics/log_kinds.h"
 #include "input/input_cursor.h"
 #include "run/conversion_state.h"
-#include "run/text.h"
 
 namespace ledgrix {
 

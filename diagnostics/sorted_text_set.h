@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text.h"
 #include "platform/keyed_hash.h"
-#include "run/text.h"
 
 namespace ledgrix {
 

@@ -2,7 +2,7 @@
 // characters in stream mode.
 #pragma once
 
-#include "run/byte_scan.h"
+#include "base/byte_scan.h"
 #include "run/conversion.h"
 
 namespace ledgrix {

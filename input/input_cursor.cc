@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "run/byte_scan.h"
+#include "base/byte_scan.h"
 
 namespace ledgrix {
 

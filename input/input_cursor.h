@@ -6,9 +6,9 @@
 #include <memory>
 #include <string_view>
 
+#include "base/byte_scan.h"
+#include "base/text.h"
 #include "channel/channel.h"
-#include "run/byte_scan.h"
-#include "run/text.h"
 
 namespace ledgrix {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "channel/channel.h"
-#include "platform/failure.h"
+#include "base/byte_io.h"
+#include "base/failure.h"
 
 namespace ledgrix {
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "platform/failure.h"
+#include "base/failure.h"
 
 namespace ledgrix {
 namespace {

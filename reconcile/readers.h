@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "channel/channel.h"
 #include "reconcile/reconcile.h"
-#include "run/text.h"
 
 namespace ledgrix::reconcile {
 

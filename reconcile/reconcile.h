@@ -64,9 +64,9 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "channel/channel.h"
 #include "platform/charset.h"
-#include "run/text.h"
 
 namespace ledgrix {
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "base/failure.h"
 #include "input/layout_guess.h"
 #include "platform/charset.h"
-#include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
 #include "run/export_job.h"

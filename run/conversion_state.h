@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "run/char_text.h"
-#include "run/text.h"
+#include "base/char_text.h"
+#include "base/text.h"
 
 namespace ledgrix {
 

@@ -1,7 +1,7 @@
 // The scans for the first of two byte values, for a 10 without its 13 and for the end of a
 // run of one value, against byte-by-byte searches: wherever the byte stands in its word of
 // eight or its round of sixteen, whatever bytes stand before it, at any alignment.
-#include "run/byte_scan.h"
+#include "base/byte_scan.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The text type and its operations, each walked through a table of its edge rules.
-#include "run/text.h"
+#include "base/text.h"
 
 #include <gtest/gtest.h>
 

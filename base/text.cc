@@ -1,5 +1,5 @@
 // The text operations with their edge rules: every cut, join and comparison of texts.
-#include "run/text.h"
+#include "base/text.h"
 
 #include <algorithm>
 

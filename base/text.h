@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "run/char_text.h"
+#include "base/char_text.h"
 
 namespace ledgrix {
 
