@@ -1,9 +1,9 @@
 // One category line: its amount, its name with the adjustments QIF readers need, and the
 // decision between a plain L line and the S and $ lines of a split.
+#include "convert/adjustment_report.h"
+#include "convert/advance.h"
 #include "convert/converters.h"
-#include "diagnostics/adjustment_report.h"
 #include "diagnostics/error_log.h"
-#include "input/advance.h"
 #include "output/qif_writer.h"
 
 namespace ledgrix {

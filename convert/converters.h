@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "run/conversion.h"
+#include "convert/conversion.h"
 
 namespace ledgrix {
 

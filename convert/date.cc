@@ -1,7 +1,7 @@
 // The D line: month and day as they come, a one-digit day after a space, the year's last two
 // digits (all four in an import-ready file).
+#include "convert/advance.h"
 #include "convert/converters.h"
-#include "input/advance.h"
 #include "output/qif_writer.h"
 
 namespace ledgrix {

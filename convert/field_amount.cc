@@ -1,6 +1,6 @@
 // The reader of unquoted fields and the T line of the transaction amount.
+#include "convert/advance.h"
 #include "convert/converters.h"
-#include "input/advance.h"
 #include "output/qif_writer.h"
 
 namespace ledgrix {

@@ -1,7 +1,7 @@
 // Where a transaction begins: the digit test and the fixed steps between the header fields.
+#include "convert/advance.h"
 #include "convert/converters.h"
 #include "diagnostics/error_log.h"
-#include "input/advance.h"
 
 namespace ledgrix {
 namespace {

@@ -1,6 +1,6 @@
 // The N line of the check number and the cleared mark C*.
+#include "convert/advance.h"
 #include "convert/converters.h"
-#include "input/advance.h"
 #include "output/qif_writer.h"
 
 namespace ledgrix {

@@ -1,5 +1,6 @@
 // The free-text lines of a transaction: payee, memo and address.
 #include "convert/converters.h"
+#include "convert/flush.h"
 #include "diagnostics/error_log.h"
 #include "output/qif_writer.h"
 

@@ -9,9 +9,16 @@
 #include "channel/channel.h"
 #include "diagnostics/log_kinds.h"
 #include "input/input_cursor.h"
-#include "run/conversion_state.h"
 
 namespace ledgrix {
+
+/// The bound of the error log during the main loop: see LogEntry.
+struct LogBound {
+  bool Bounded = false;      ///< the main loop runs: entries count against the limit
+  int64_t LoggedBytes = 0;   ///< bytes the main loop's entries have put into the log
+  int64_t LinesLeftOut = 0;  ///< lines of the entries left out, from the first one on
+  int64_t Limit = 0;         ///< the limit at the first entry left out
+};
 
 /// During the main loop errfile.txt takes at most this many bytes, plus 4 for every input
 /// byte passed so far.

@@ -35,8 +35,8 @@
 #include <vector>
 
 #include "channel/channel.h"
+#include "convert/conversion.h"
 #include "reconcile/reconcile.h"
-#include "run/conversion.h"
 
 namespace {
 

@@ -1,12 +1,19 @@
-// The QIF output: one field per line, and the flush of a held line-mode transaction.
+// The QIF output: one field per line.
 #pragma once
 
 #include <string_view>
 
+#include "base/text.h"
+#include "channel/channel.h"
 #include "output/line_copy.h"
-#include "run/conversion.h"
 
 namespace ledgrix {
+
+/// The options that shape QIF lines beyond the cut at 255 bytes, fixed before the first record.
+struct QifForm {
+  bool whole_names = false;      ///< FullCategories: L and S lines carry the whole name
+  bool trimmed_amounts = false;  ///< ImportReady: T and $ lines lose their trailing spaces
+};
 
 /// PutQifLine where the line cannot be copied straight into the buffer (no room, or a
 /// charset translates) or may hold a 13 or a 10.
@@ -54,21 +61,5 @@ std::string_view WithoutTrailingSpaces(std::string_view amount);
                                                 std::string_view code, const Text& text) {
   WriteQifLine(out, form, code, text.view());
 }
-
-/// With ImportReady: the account block (when an account is named) and the !Type: line that
-/// import-ready readers need before the first record. Written as given, not cut.
-void WriteImportHeader(Conversion& run);
-
-/// Writes the $ line of the split line before, when it is held (see HeldSplitAmount).
-inline void WriteHeldSplitAmount(Conversion& run) {
-  ConversionState& s = run.state;
-  if (!s.SplitAmountHeld) return;
-  s.SplitAmountHeld = false;
-  WriteQifLine(run.out, s.Form, "$", s.HeldSplitAmount);
-}
-
-/// Line mode: writes a held $ line, the held P, A and M lines and ^ of the open transaction,
-/// then closes it. Writes nothing more when no payee is held.
-void FlushTransaction(Conversion& run);
 
 }  // namespace ledgrix

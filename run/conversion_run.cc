@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "convert/conversion.h"
 #include "platform/charset.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
 #include "run/check_run.h"
-#include "run/conversion.h"
 #include "run/export_job.h"
 #include "run/options.h"
 #include "run/screen_text.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "channel/channel.h"
+#include "convert/conversion.h"
 #include "diagnostics/log_kinds.h"
 #include "platform/charset.h"
 #include "platform/files.h"
-#include "run/conversion.h"
 #include "run/options.h"
 
 namespace ledgrix {

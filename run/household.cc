@@ -12,10 +12,10 @@
 #include <tuple>
 #include <vector>
 
-#include "diagnostics/adjustment_report.h"
+#include "convert/adjustment_report.h"
+#include "convert/conversion_state.h"
 #include "platform/files.h"
 #include "reconcile/reconcile.h"
-#include "run/conversion_state.h"
 #include "run/screen_text.h"
 
 namespace ledgrix {

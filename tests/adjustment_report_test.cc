@@ -1,7 +1,7 @@
 // The report of adjusted category names at the end of the error log: five spaces, the name,
 // spaces up to column 41 (at least one), the adjusted form; two empty lines after each
 // section; sections in the order too long, slash, colon, and none for an empty registry.
-#include "diagnostics/adjustment_report.h"
+#include "convert/adjustment_report.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "diagnostics/adjustment_report.h"
+#include "convert/adjustment_report.h"
 #include "output/qif_writer.h"
 #include "tests/support/harness.h"
 #include "tests/support/lines.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "convert/advance.h"
 #include "convert/converters.h"
-#include "input/advance.h"
 #include "tests/support/harness.h"
 
 namespace ledgrix::testing {

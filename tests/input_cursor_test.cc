@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "channel/channel.h"
-#include "input/advance.h"
+#include "convert/advance.h"
 #include "tests/support/harness.h"
 #include "tests/support/lines.h"
 

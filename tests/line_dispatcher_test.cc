@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "input/recognisers.h"
+#include "convert/recognisers.h"
 #include "tests/support/harness.h"
 #include "tests/support/lines.h"
 

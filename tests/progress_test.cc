@@ -1,5 +1,5 @@
 // Progress counting: a console line at every 25th transaction, and the run's totals.
-#include "run/progress.h"
+#include "convert/progress.h"
 
 #include <gtest/gtest.h>
 

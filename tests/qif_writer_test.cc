@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/flush.h"
 #include "tests/support/harness.h"
 #include "tests/support/lines.h"
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "channel/channel.h"
+#include "convert/conversion.h"
 #include "platform/charset.h"
-#include "run/conversion.h"
 
 namespace ledgrix::testing {
 

@@ -5,8 +5,8 @@
 #include <span>
 #include <string_view>
 
+#include "convert/conversion.h"
 #include "diagnostics/sorted_text_set.h"
-#include "run/conversion.h"
 
 namespace ledgrix {
 

@@ -2,12 +2,13 @@
 // by every test and tool that converts in memory.
 #include <string>
 
-#include "diagnostics/adjustment_report.h"
+#include "convert/adjustment_report.h"
+#include "convert/conversion.h"
+#include "convert/flush.h"
+#include "convert/progress.h"
+#include "convert/recognisers.h"
 #include "diagnostics/error_log.h"
-#include "input/recognisers.h"
 #include "output/qif_writer.h"
-#include "run/conversion.h"
-#include "run/progress.h"
 
 namespace ledgrix {
 namespace {

@@ -1,7 +1,7 @@
 // The record recognisers of the two input layouts, called once per pass of the main loop.
 #pragma once
 
-#include "run/conversion.h"
+#include "convert/conversion.h"
 
 namespace ledgrix {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/byte_scan.h"
-#include "run/conversion.h"
+#include "convert/conversion.h"
 
 namespace ledgrix {
 

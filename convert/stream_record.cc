@@ -3,10 +3,10 @@
 #include <string>
 
 #include "convert/converters.h"
+#include "convert/progress.h"
+#include "convert/recognisers.h"
 #include "diagnostics/error_log.h"
-#include "input/recognisers.h"
 #include "output/qif_writer.h"
-#include "run/progress.h"
 
 namespace ledgrix {
 namespace {

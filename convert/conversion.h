@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "base/run_options.h"
 #include "channel/channel.h"
+#include "channel/console.h"
+#include "convert/conversion_state.h"
 #include "diagnostics/error_log.h"
 #include "diagnostics/sorted_text_set.h"
 #include "input/input_cursor.h"
 #include "platform/charset.h"
-#include "run/console.h"
-#include "run/conversion_state.h"
-#include "run/options.h"
 
 namespace ledgrix {
 

@@ -1,6 +1,6 @@
 // The adjustment rules of category names and the report of the names they changed: each
 // name beside its adjusted form, in byte order.
-#include "diagnostics/adjustment_report.h"
+#include "convert/adjustment_report.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // The progress line of the console.
-#include "run/progress.h"
+#include "convert/progress.h"
 
 #include <string>
 

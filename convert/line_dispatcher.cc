@@ -3,11 +3,12 @@
 #include <cstring>
 #include <string_view>
 
+#include "convert/advance.h"
 #include "convert/converters.h"
-#include "input/advance.h"
-#include "input/recognisers.h"
+#include "convert/flush.h"
+#include "convert/progress.h"
+#include "convert/recognisers.h"
 #include "output/qif_writer.h"
-#include "run/progress.h"
 
 namespace ledgrix {
 namespace {

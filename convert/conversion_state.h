@@ -8,6 +8,8 @@
 
 #include "base/char_text.h"
 #include "base/text.h"
+#include "diagnostics/error_log.h"
+#include "output/qif_writer.h"
 
 namespace ledgrix {
 
@@ -39,20 +41,6 @@ class HeldLines {
   std::vector<uint32_t> ends_;
 };
 
-/// The options that shape QIF lines beyond the cut at 255 bytes, fixed before the first record.
-struct QifForm {
-  bool whole_names = false;      ///< FullCategories: L and S lines carry the whole name
-  bool trimmed_amounts = false;  ///< ImportReady: T and $ lines lose their trailing spaces
-};
-
-/// The bound of the error log during the main loop: see LogEntry.
-struct LogBound {
-  bool Bounded = false;      ///< the main loop runs: entries count against the limit
-  int64_t LoggedBytes = 0;   ///< bytes the main loop's entries have put into the log
-  int64_t LinesLeftOut = 0;  ///< lines of the entries left out, from the first one on
-  int64_t Limit = 0;         ///< the limit at the first entry left out
-};
-
 /// Every field that more than one step of the conversion reads or writes. All start zero,
 /// empty or false. Counters that are shown or compared are 64-bit so that no total wraps.
 struct ConversionState {
@@ -66,7 +54,7 @@ struct ConversionState {
   Text LineCopy;    ///< line mode: the current line where it does not lie whole in the buffer
   int LinePos = 0;  ///< line mode: 1-based position of the next character to take
   /// Rest-of-line buffer. In stream mode, between two records, it is in one of three states
-  /// (see MarkTransactionCompleted in input/stream_record.cc): empty, nothing completed or
+  /// (see MarkTransactionCompleted in convert/stream_record.cc): empty, nothing completed or
   /// refused yet; a single space, a transaction completed and no header refused since; or the
   /// rest of the line of the header refused last.
   Text TailText;

@@ -1,7 +1,7 @@
 // Progress counting: a console line every 25 transactions.
 #pragma once
 
-#include "run/conversion.h"
+#include "convert/conversion.h"
 
 namespace ledgrix {
 
