@@ -39,10 +39,13 @@ bool ReadCents(std::string_view text, int64_t& cents) {
   const char* end = at + text.size();
   bool negative = at < end && *at == '-';
   if (negative) ++at;
+  // The usual amount ends with a point and two decimals, and its whole digits run up to that
+  // point; any other amount's whole digits end at its first byte that is no digit.
+  bool usual = end - at >= 3 && end[-3] == '.' && IsDigit(end[-2]) && IsDigit(end[-1]);
+  const char* whole_end = usual ? end - 3 : end;
   const char* digits = at;
-  const char* digits_end = end - at > 16 ? at + 16 : end;
-  int64_t whole = 0;
-  for (; at < digits_end; ++at) {
+  uint64_t whole = 0;  // unsigned: past 15 digits it may wrap, and the amount does not read
+  for (; at < whole_end; ++at) {
     unsigned d = DigitValue(*at);
     if (d >= 10) break;
     whole = whole * 10 + d;
@@ -50,22 +53,22 @@ bool ReadCents(std::string_view text, int64_t& cents) {
   int64_t whole_digits = at - digits;
   if (whole_digits > 15) return false;
   int64_t fraction = 0;
-  int decimals = 0;
-  if (end - at == 3 && at[0] == '.' && IsDigit(at[1]) && IsDigit(at[2])) {
-    // The usual amount: a point and two decimals end it.
-    fraction = DigitValue(at[1]) * 10 + DigitValue(at[2]);
-    at = end;
-    decimals = 2;
-  } else if (at < end && *at == '.') {
-    ++at;
-    for (unsigned d; at < end && (d = DigitValue(*at)) < 10; ++at) {
-      if (++decimals > 2) return false;
-      fraction = fraction * 10 + d;
+  if (usual) {
+    if (at != whole_end) return false;
+    fraction = DigitValue(end[-2]) * 10 + DigitValue(end[-1]);
+  } else {
+    int decimals = 0;
+    if (at < end && *at == '.') {
+      ++at;
+      for (unsigned d; at < end && (d = DigitValue(*at)) < 10; ++at) {
+        if (++decimals > 2) return false;
+        fraction = fraction * 10 + d;
+      }
+      if (decimals == 1) fraction *= 10;
     }
-    if (decimals == 1) fraction *= 10;
+    if (at != end || whole_digits + decimals == 0) return false;
   }
-  if (at != end || whole_digits + decimals == 0) return false;
-  cents = whole * 100 + fraction;
+  cents = static_cast<int64_t>(whole) * 100 + fraction;
   if (negative) cents = -cents;
   return true;
 }
