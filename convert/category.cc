@@ -97,10 +97,10 @@ void ConvertCategory(Conversion& run) {
   }
   if (s.InSplits && s.BypassSplits) {
     if (s.CategoryWritten) {
-      LogEntry(run.error_log(),
-               {"Allocation being bypassed, please adjust manually", s.RecordLine});
+      LogEntry(run.error_log(), {"Allocation being bypassed, please adjust manually", s.RecordLine},
+               LogKind::kBypassedAllocation);
     } else {
-      LogLine(run.error_log(), s.RecordLine);
+      LogLine(run.error_log(), s.RecordLine, LogKind::kBypassedAllocation);
     }
   }
 }

@@ -2,6 +2,8 @@
 // its QIF lines. One body serves both layouts; the layouts differ in Advance.
 #pragma once
 
+#include <string_view>
+
 #include "run/conversion.h"
 
 namespace ledgrix {
@@ -26,6 +28,11 @@ void ConvertNumber(Conversion& run);
 
 /// The P line: written at once in stream mode, held in line mode.
 void ConvertPayee(Conversion& run);
+
+/// Line mode: eight empty quoted fields and the opening quote of the ninth begin a memo line,
+/// four and the opening quote of the fifth an address line; the line's text follows.
+constexpr std::string_view kMemoPrefix = "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"";
+constexpr std::string_view kAddressPrefix = "\"\",\"\",\"\",\"\",\"";
 
 /// An M line: written at once in stream mode (and the transaction ends), held in line mode.
 void HandleMemoLine(Conversion& run);

@@ -6,9 +6,10 @@
 namespace ledgrix {
 namespace {
 
-// Line mode: where the text of a memo and of an address line begins, right after its prefix.
-constexpr int kMemoTextStart = 26;
-constexpr int kAddressTextStart = 14;
+// Line mode: where the text of a memo and of an address line begins (1-based), right after
+// its prefix.
+constexpr int kMemoTextStart = static_cast<int>(kMemoPrefix.size()) + 1;
+constexpr int kAddressTextStart = static_cast<int>(kAddressPrefix.size()) + 1;
 // Line mode: the most address and memo lines, together, that one transaction holds. A
 // transaction of millions of them would otherwise hold them all until its flush.
 constexpr int64_t kMostHeldLines = 10000;
@@ -36,10 +37,10 @@ void KeepInTailText(ConversionState& s, std::string_view rest) {
 // after a split line, after a line that ended the transaction) goes to the log with
 // `not_converted`, so that nothing is dropped without a word.
 void HoldLine(Conversion& run, HeldLines& held, const char* code, int start,
-              std::string_view not_converted) {
+              std::string_view not_converted, LogKind kind) {
   ConversionState& s = run.state;
   if (!s.CategoryWritten) {
-    LogEntry(run.error_log(), {not_converted, s.RecordLine});
+    LogEntry(run.error_log(), {not_converted, s.RecordLine}, kind);
     return;
   }
   if (s.HeldAddress.Count() + s.HeldMemo.Count() >= kMostHeldLines) {
@@ -47,7 +48,8 @@ void HoldLine(Conversion& run, HeldLines& held, const char* code, int start,
       LogLine(run.error_log(),
               JoinText(Text("More than 10000 address and memo lines in one transaction, the "
                             "rest left out: "),
-                       s.TxnKey));
+                       s.TxnKey),
+              LogKind::kHeldLinesCut);
     }
     s.HeldLinesFull = true;
     return;
@@ -95,7 +97,8 @@ void HandleMemoLine(Conversion& run) {
     WriteHeldSplitAmount(run);
     return;
   }
-  HoldLine(run, s.HeldMemo, "M", kMemoTextStart, "Memo line not converted, please add it manually");
+  HoldLine(run, s.HeldMemo, "M", kMemoTextStart, "Memo line not converted, please add it manually",
+           LogKind::kMemoLine);
 }
 
 void HandleAddressLine(Conversion& run) {
@@ -105,7 +108,7 @@ void HandleAddressLine(Conversion& run) {
     return;
   }
   HoldLine(run, s.HeldAddress, "A", kAddressTextStart,
-           "Address line not converted, please add it manually");
+           "Address line not converted, please add it manually", LogKind::kAddressLine);
 }
 
 }  // namespace ledgrix

@@ -46,6 +46,13 @@ Text AdjustedForm(const AdjustmentRules& rules, const AdjustmentRule& rule, cons
   return adjusted;
 }
 
+// The kind of the names a rule's section lists.
+LogKind KindOf(const AdjustmentRule& rule) {
+  if (rule.registry == &Conversion::LongSet) return LogKind::kLongName;
+  if (rule.registry == &Conversion::SlashSet) return LogKind::kSlashName;
+  return LogKind::kColonName;
+}
+
 void WriteSection(Conversion& run, const SortedTextSet& set, const AdjustmentRules& rules,
                   const AdjustmentRule& rule) {
   // The pieces are written one after another and not cut: a line may exceed 255 bytes.
@@ -57,7 +64,7 @@ void WriteSection(Conversion& run, const SortedTextSet& set, const AdjustmentRul
     line += stored;
     line.append(gap < 1 ? 1 : gap, ' ');
     line += AdjustedForm(rules, rule, name).view();
-    LogLine(run.error_log(), line);
+    LogLine(run.error_log(), line, KindOf(rule));
   }
   LogLine(run.error_log(), "");
   LogLine(run.error_log(), "");
@@ -95,14 +102,6 @@ void ApplyRule(const AdjustmentRules& rules, const AdjustmentRule& rule, Text& n
 }
 
 bool RecordAdjustment(SortedTextSet& set, const Text& text) { return set.Add(text); }
-
-void ReportAdjustments(Conversion& run, const SortedTextSet& set,
-                       SortedTextSet Conversion::*registry) {
-  const AdjustmentRules& rules = CategoryRules(run.state);
-  for (const AdjustmentRule& rule : rules.rows) {
-    if (rule.registry == registry) WriteSection(run, set, rules, rule);
-  }
-}
 
 void ReportAllAdjustments(Conversion& run) {
   const AdjustmentRules& rules = CategoryRules(run.state);

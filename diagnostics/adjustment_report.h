@@ -56,14 +56,9 @@ void ApplyRule(const AdjustmentRules& rules, const AdjustmentRule& rule, Text& n
 /// added, false when the registry held it already.
 bool RecordAdjustment(SortedTextSet& set, const Text& text);
 
-/// Writes one report line per text of `set` in ascending order, each beside its adjusted form
-/// under the rule of `registry` in the form chosen in `run.state`; then two empty lines.
-/// Writes nothing when that form has no rule for `registry`.
-void ReportAdjustments(Conversion& run, const SortedTextSet& set,
-                       SortedTextSet Conversion::*registry);
-
-/// One section with its heading for every registry of the chosen form that holds anything:
-/// too long, slash, colon; with FullCategories slash alone.
+/// One section for every registry of the chosen form that holds anything (too long, slash,
+/// colon; with FullCategories slash alone): its heading, one line per name in ascending
+/// order beside its adjusted form, two empty lines.
 void ReportAllAdjustments(Conversion& run);
 
 }  // namespace ledgrix

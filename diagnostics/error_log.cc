@@ -23,7 +23,7 @@ bool AdmitEntry(const ErrorLog& log, int64_t bytes) {
 
 }  // namespace
 
-void LogEntry(ErrorLog log, std::initializer_list<std::string_view> lines) {
+void LogEntry(ErrorLog log, std::initializer_list<std::string_view> lines, LogKind kind) {
   int64_t bytes = 0;
   for (std::string_view line : lines) bytes += static_cast<int64_t>(line.size()) + 2;
   if (!AdmitEntry(log, bytes)) {
@@ -34,6 +34,7 @@ void LogEntry(ErrorLog log, std::initializer_list<std::string_view> lines) {
     log.channel.Put(line);
     log.channel.EndLine();
   }
+  log.counts.Add(kind);
 }
 
 bool LeaveOutEntry(LogBound& bound, int64_t lines) {
@@ -48,6 +49,8 @@ void LogLeftOutLines(ErrorLog log) {
   LogLine(log, std::to_string(b.LinesLeftOut) +
                    " log lines were left out: errfile.txt reached its limit of " +
                    std::to_string(b.Limit) + " bytes");
+  // The summary counts the lines left out, not the one line that tells of them.
+  log.counts.Add(LogKind::kLeftOutLines, b.LinesLeftOut);
 }
 
 }  // namespace ledgrix

@@ -12,11 +12,6 @@
 namespace ledgrix {
 namespace {
 
-// Eight empty quoted fields and the opening quote of the ninth: a memo line.
-constexpr std::string_view kMemoPrefix = "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"";
-// Four empty quoted fields and the opening quote of the fifth: an address line.
-constexpr std::string_view kAddressPrefix = "\"\",\"\",\"\",\"\",\"";
-
 bool StartsWith(std::string_view line, std::string_view prefix) {
   return line.substr(0, prefix.size()) == prefix;
 }

@@ -47,7 +47,8 @@ void EndAtUnindentedLine(Conversion& run) {
   run.in.ReadRest(s.TailText);
   run.in.SkipLine();
   Text record = JoinText(JoinText(Text("record => "), Text::Char(s.CurChar)), s.TailText);
-  LogEntry(run.error_log(), {"unexpected end of transaction", record.view(), ""});
+  LogEntry(run.error_log(), {"unexpected end of transaction", record.view(), ""},
+           LogKind::kUnexpectedEnd);
 }
 
 void HandleTransactionLines(Conversion& run) {
@@ -85,7 +86,8 @@ void LogBypassedRecord(Conversion& run) {
   record = JoinText(record, Text(" bypassed"));
   std::string count = "last good record count = " + std::to_string(TransactionsCounted(s));
   LogEntry(run.error_log(),
-           {"EOT test loop", "unexpected data on header record", record.view(), count, ""});
+           {"EOT test loop", "unexpected data on header record", record.view(), count, ""},
+           LogKind::kBypassedRecord);
 }
 
 }  // namespace

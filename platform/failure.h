@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace ledgrix {
 
@@ -36,11 +37,15 @@ enum class Operation : uint16_t {
   kAllocate = 5,
 };
 
-/// Thrown by a channel operation that failed; caught only by the conversion run.
+/// Thrown by a channel operation that failed; caught only by the conversion run. The system
+/// error number and the file's name are what a run without questions reports; the dialogue
+/// shows the code and the location alone.
 struct RunFailure {
   int code;
   Channel channel;
   Operation operation;
+  int error_number = 0;   ///< errno of the failed call; 0 when no system call failed
+  std::string name = {};  ///< the file as named on the command line; empty for the console
 };
 
 /// Thrown when a keyboard interrupt is acted on (at a console write or a key read).

@@ -56,7 +56,7 @@ class FileHandle {
     if (fd_ >= 0 && owned_) ::close(fd_);
   }
   [[noreturn]] void Fail(Operation op, int err) const {
-    throw RunFailure{FailureCodeFor(err, op, name_), channel_, op};
+    throw RunFailure{FailureCodeFor(err, op, name_), channel_, op, err, name_};
   }
   void CloseHandle() {
     int fd = fd_;
@@ -259,9 +259,11 @@ bool StandardStreamIsOneOf(std::initializer_list<std::string> names) {
   return false;
 }
 
-bool LockCurrentFolder() {
+std::string FolderOf(const std::string& name) { return DirectoryOf(name); }
+
+bool LockFolder(const std::string& folder) {
   // The descriptor stays open on purpose: the lock lasts until the process ends.
-  int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return true;
   while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) {
@@ -283,8 +285,11 @@ int OpenDescriptor(const std::string& name, int flags, Channel channel) {
     ActOnInterrupt();
     fd = ::open(name.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0)
-    throw RunFailure{FailureCodeFor(errno, Operation::kOpen, name), channel, Operation::kOpen};
+  if (fd < 0) {
+    int err = errno;
+    throw RunFailure{FailureCodeFor(err, Operation::kOpen, name), channel, Operation::kOpen, err,
+                     name};
+  }
   return fd;
 }
 
@@ -303,8 +308,11 @@ struct Descriptor {
 
 // Empties a regular file; a device or a FIFO has nothing to empty.
 void Empty(int fd, const struct stat& st, Channel channel, const std::string& name) {
-  if (S_ISREG(st.st_mode) && st.st_size > 0 && ftruncate(fd, 0) != 0)
-    throw RunFailure{FailureCodeFor(errno, Operation::kOpen, name), channel, Operation::kOpen};
+  if (S_ISREG(st.st_mode) && st.st_size > 0 && ftruncate(fd, 0) != 0) {
+    int err = errno;
+    throw RunFailure{FailureCodeFor(err, Operation::kOpen, name), channel, Operation::kOpen, err,
+                     name};
+  }
 }
 
 FileId IdOf(const struct stat& st) {
@@ -318,7 +326,7 @@ InputFile OpenInputFile(const std::string& name) {
   struct stat st;
   in.fd = OpenDescriptor(name, O_RDONLY | O_NOCTTY | O_CLOEXEC, Channel::kInFile);
   if (fstat(in.fd, &st) != 0 || S_ISDIR(st.st_mode))
-    throw RunFailure{kAccessDenied, Channel::kInFile, Operation::kOpen};
+    throw RunFailure{kAccessDenied, Channel::kInFile, Operation::kOpen, EISDIR, name};
   InputFile file;
   file.id = IdOf(st);
   file.source = std::make_unique<FileSource>(in.Release(), Channel::kInFile, name);
@@ -353,9 +361,11 @@ int OpenOutput(const std::string& name, bool& created) {
   } while (fd < 0 && errno == EINTR);
   created = fd >= 0;
   if (created) return fd;
-  if (errno != EEXIST)
-    throw RunFailure{FailureCodeFor(errno, Operation::kOpen, name), Channel::kOutFile,
-                     Operation::kOpen};
+  if (errno != EEXIST) {
+    int err = errno;
+    throw RunFailure{FailureCodeFor(err, Operation::kOpen, name), Channel::kOutFile,
+                     Operation::kOpen, err, name};
+  }
   return OpenDescriptor(name, flags | O_CREAT, Channel::kOutFile);
 }
 
@@ -377,8 +387,10 @@ OutputFiles OpenLogAndEmpty(const FileId& input, const std::string& output, Desc
   log.fd =
       OpenDescriptor(error_log, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
                      Channel::kErrLog);
+  // A log that is no regular file of one name has no system error of its own: EPERM says
+  // that the program does not write there.
   if (fstat(log.fd, &log_st) != 0 || !S_ISREG(log_st.st_mode) || log_st.st_nlink != 1)
-    throw RunFailure{kAccessDenied, Channel::kErrLog, Operation::kOpen};
+    throw RunFailure{kAccessDenied, Channel::kErrLog, Operation::kOpen, EPERM, error_log};
   if (IdOf(out_st) == input || IdOf(log_st) == input || IdOf(out_st) == IdOf(log_st))
     throw FilesNotDistinct{};
   FileId streams[2];
@@ -404,8 +416,9 @@ OutputFiles CreateOutputFiles(const FileId& input, const std::string& output,
   bool created = false;
   out.fd = OpenOutput(output, created);
   if (fstat(out.fd, &out_st) != 0) {
+    int err = errno;
     if (created) ::unlink(output.c_str());
-    throw RunFailure{kAccessDenied, Channel::kOutFile, Operation::kOpen};
+    throw RunFailure{kAccessDenied, Channel::kOutFile, Operation::kOpen, err, output};
   }
   try {
     return OpenLogAndEmpty(input, output, out, out_st, error_log);
@@ -414,6 +427,18 @@ OutputFiles CreateOutputFiles(const FileId& input, const std::string& output,
     throw;
   }
 }
+
+std::unique_ptr<ByteSink> CreateFileForWriting(const std::string& name) {
+  int fd =
+      OpenDescriptor(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, Channel::kOutFile);
+  return std::make_unique<FileSink>(fd, Channel::kOutFile, name, true);
+}
+
+bool MakeFolder(const std::string& name) {
+  return ::mkdir(name.c_str(), 0777) == 0 || (errno == EEXIST && IsDirectory(name));
+}
+
+bool IsFolder(const std::string& name) { return IsDirectory(name); }
 
 std::unique_ptr<ByteSink> StandardOutput() {
   return std::make_unique<FileSink>(STDOUT_FILENO, Channel::kConsole, "", false);

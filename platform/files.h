@@ -35,9 +35,12 @@ Sameness CompareFiles(const std::string& a, const std::string& b);
 /// terminal, a pipe or a device is never such a file; a name that does not exist names none.
 bool StandardStreamIsOneOf(std::initializer_list<std::string> names);
 
-/// Takes an exclusive lock on the current folder for the rest of the process, so that two
-/// runs never write one errfile.txt. False only when another process holds it.
-bool LockCurrentFolder();
+/// Takes an exclusive lock on the folder `folder` for the rest of the process, so that two
+/// runs never write one log. False only when another process holds it.
+bool LockFolder(const std::string& folder);
+
+/// The folder part of a name, "." when it has none.
+std::string FolderOf(const std::string& name);
 
 /// Which file an open descriptor reads: its device and inode.
 struct FileId {
@@ -79,6 +82,16 @@ struct FilesNotDistinct {
 /// existing output as it was and removes one that this call created.
 OutputFiles CreateOutputFiles(const FileId& input, const std::string& output,
                               const std::string& error_log);
+
+/// Creates or empties the file `name` for writing, through a link as the output is. Throws
+/// RunFailure with kOutFile.
+std::unique_ptr<ByteSink> CreateFileForWriting(const std::string& name);
+
+/// Creates the folder `name`; true when it is there afterwards as a folder.
+bool MakeFolder(const std::string& name);
+
+/// True when `name` is a folder (a link to one counts).
+bool IsFolder(const std::string& name);
 
 /// The standard output, written at once, for the console. Failures carry Channel::kConsole.
 std::unique_ptr<ByteSink> StandardOutput();

@@ -89,6 +89,15 @@ void TakeDefaultAction(int sig) {
   raise(sig);
 }
 
+}  // namespace
+
+void EndByInterrupt() {
+  TakeDefaultAction(SIGINT);
+  _exit(128 + SIGINT);  // SIGINT ignored by whoever started the program: end as it would
+}
+
+namespace {
+
 // A signal that ends the process: the terminal must not stay without echo. The signal is then
 // taken again with its default action, so that the process ends by it as without the handler.
 void RestoreAndEnd(int sig) {

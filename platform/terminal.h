@@ -25,8 +25,6 @@ namespace ledgrix {
 /// limit is a failed write. Has RestoreTerminal called at exit.
 void InstallSignalHandlers();
 
-/// True once a keyboard interrupt has arrived.
-
 /// Throws RunInterrupted when an interrupt has arrived.
 void ActOnInterrupt();
 
@@ -49,6 +47,10 @@ void EndKeyMode();
 /// characters, which stays off up to RestoreTerminal, so that a Ctrl-C is shown once (by the
 /// program). Nothing when standard input is no terminal or the process runs in the background.
 void QuietenControlEcho();
+
+/// Ends the process by SIGINT with its default action, as if no handler had been installed,
+/// so that the caller (a shell, a loop in a script) sees the interrupt: status 130 to a shell.
+[[noreturn]] void EndByInterrupt();
 
 /// Puts the terminal back as it was before the first key read; harmless when unchanged.
 /// Keys typed ahead in key mode and not read are discarded.

@@ -98,7 +98,8 @@ inline size_t FindLoneLineFeed(const unsigned char* bytes, size_t size, bool aft
 inline size_t CountRepeated(const unsigned char* bytes, size_t size, unsigned char repeated) {
   size_t at = 0;
   if constexpr (std::endian::native == std::endian::little) {
-    const uint64_t all = 0x0101010101010101 * repeated;
+    // Unsigned: as a signed long the product overflows for a value from 128 up.
+    const uint64_t all = uint64_t{0x0101010101010101} * repeated;
     for (; at + 8 <= size; at += 8) {
       uint64_t word;
       std::memcpy(&word, bytes + at, 8);

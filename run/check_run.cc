@@ -1,7 +1,6 @@
 // `ledgrix --check`: the reconciliation alone, over two files that it only reads.
 #include "run/check_run.h"
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -10,18 +9,11 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
+#include "run/export_job.h"
+#include "run/screen_text.h"
 
 namespace ledgrix {
-namespace {
-
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
-
-int Refuse(const std::string& line) {
-  WriteStandardErrorQuietly("ledgrix: " + line + "\n");
-  return kExitRefused;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 ReconcileOptions CheckOptions(const RunOptions& options, ExportLayout layout,
                               const CharsetTable* charset) {
@@ -36,9 +28,12 @@ ReconcileOptions CheckOptions(const RunOptions& options, ExportLayout layout,
 }
 
 int CheckRun(const std::string& input, const std::string& output, const RunOptions& options) {
+  QuietenControlEcho();
   // Both names are looked at before either file is read.
-  if (!CanOpenForReading(input)) return Refuse("Input file " + Quoted(input) + " does not exist");
-  if (!CanOpenForReading(output)) return Refuse("QIF file " + Quoted(output) + " does not exist");
+  if (!CanOpenForReading(input))
+    return Refuse({"Input file " + ShownName(input) + " does not exist"});
+  if (!CanOpenForReading(output))
+    return Refuse({"QIF file " + ShownName(output) + " does not exist"});
   CharsetResult charset;
   if (!options.charset.empty()) charset = BuildCharsetTable(options.charset);
   try {
@@ -57,8 +52,9 @@ int CheckRun(const std::string& input, const std::string& output, const RunOptio
       ReadExportHead(*exported.source, head);
       LayoutGuess guess = GuessLayout(head);
       if (guess == LayoutGuess::kUnknown)
-        return Refuse("Cannot tell the layout of " + Quoted(input) +
-                      " from its lines: give --layout=line (MYM 9.0 and later) or --layout=stream");
+        return Refuse(
+            {"Cannot tell the layout of " + ShownName(input) +
+             " from its lines: give --layout=line (MYM 9.0 and later) or --layout=stream"});
       layout = guess == LayoutGuess::kLine ? ExportLayout::kLine : ExportLayout::kStream;
       export_source = std::make_unique<PrefixedSource>(std::move(head), exported.source.get());
     }
@@ -73,17 +69,17 @@ int CheckRun(const std::string& input, const std::string& output, const RunOptio
     for (const std::string& line : ConsoleLines(result, true)) text += line + "\n";
     text +=
         ErrfileSection(result, charset.status == CharsetStatus::kReady ? &charset.table : nullptr);
-    WriteStandardOutputQuietly(text);
+    // The report is this run's summary: standard output alone, nothing with --quiet.
+    if (!options.quiet)
+      StandardOutput()->Write(reinterpret_cast<const unsigned char*>(text.data()), text.size());
     return ReconcileExitStatus(result);
   } catch (const RunFailure& failure) {
-    char line[64];
-    std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.\r\n", failure.code,
-                  static_cast<unsigned>(failure.channel), static_cast<unsigned>(failure.operation));
-    WriteStandardOutputQuietly(line);
+    Tell(DescribeFailure(failure));
     return failure.code;
   } catch (const RunInterrupted&) {
-    WriteStandardOutputQuietly("^C\r\n");
-    return kExitInterrupted;
+    RestoreTerminal();
+    WriteStandardErrorQuietly("ledgrix: interrupted\n");
+    EndByInterrupt();
   }
 }
 

@@ -53,7 +53,10 @@ struct Conversion {
 
   /// The error log's channel with its bound and the input that raises it: what LogLine and
   /// LogEntry write through.
-  ErrorLog error_log() { return {log, state.Log, in}; }
+  ErrorLog error_log() { return {log, state.Log, in, LogEntries}; }
+
+  /// The entries of each kind written to the log, for the summary.
+  LogCounts LogEntries;
 };
 
 /// The three answers that decide how an export is read: the dialogue's questions, or the

@@ -1,5 +1,6 @@
-// The run: banner, argument checks, questions, files, conversion, totals, close, and the
-// one place where a failure, an interrupt or the end of the keys is turned into an exit.
+// The run: the command line, then the dialogue (banner, argument checks, questions, files,
+// conversion, totals, close) or a run without questions; the one place where a failure, an
+// interrupt or the end of the keys is turned into an exit.
 #include "run/conversion_run.h"
 
 #include <cstdio>
@@ -9,23 +10,21 @@
 #include <string>
 #include <vector>
 
-#include "input/layout_guess.h"
 #include "platform/charset.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
-#include "reconcile/reconcile.h"
 #include "run/check_run.h"
 #include "run/conversion.h"
+#include "run/export_job.h"
 #include "run/options.h"
 #include "run/screen_text.h"
+#include "run/scripted_run.h"
 
 namespace ledgrix {
 namespace {
 
-constexpr const char* kErrLogName = "errfile.txt";
-
 constexpr const char* kBanner[] = {
-    "LEDGRIX v2.01 - Data Conversion Program",
+    "LEDGRIX v" LEDGRIX_VERSION " - Data Conversion Program",
     "",
     "Converts the text export of a MYM account into a QIF file for your accounting program.",
     "",
@@ -53,43 +52,14 @@ bool AskYesNo(Console& console, const char* prompt, bool end_line) {
   return shown == 'Y';
 }
 
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+// A refusal of the dialogue: its line and the empty line that ends it; the run ends with 0.
+int Refuse(Console& console, const std::string& line) {
+  console.WriteLine(line);
+  console.WriteLine("");
+  return kExitNormal;
+}
 
-constexpr const char* kNotThreeFiles =
-    "Input file, output file and errfile.txt must be three different files";
-constexpr const char* kStandardStreamIsAFile =
-    "Standard output or standard error is one of the files: redirect it elsewhere";
-
-// Where the checks write their lines and what status a refusal ends with: the console and 0
-// in the dialogue; standard error and 1 in a run without questions, so that a script can
-// tell a refusal from a conversion.
-class Checks {
- public:
-  Checks(Console& console, bool asks) : console_(console), asks_(asks) {}
-  bool asks() const { return asks_; }
-  /// A file name in a check's line: the dialogue's lines keep their bytes; a run without
-  /// questions shows a name with control bytes in the shell's $'...' form.
-  std::string Name(const std::string& name) const { return asks_ ? Quoted(name) : ShownName(name); }
-  void Line(const std::string& line) {
-    if (asks_) {
-      console_.WriteLine(line);
-    } else {
-      WriteStandardErrorQuietly(line + "\n");
-    }
-  }
-  /// A refusal's line and the empty line that ends it; gives the status the run ends with.
-  int Refuse(const std::string& line) {
-    Line(line);
-    if (asks_) Line("");
-    return asks_ ? kExitNormal : kExitRefused;
-  }
-
- private:
-  Console& console_;
-  bool asks_;
-};
-
-// Creating the output or the log over the input, or over each other, would destroy it; so
+// Creating the output or errfile.txt over the input, or over each other, would destroy it; so
 // would writing the log through a link or into a special file. Empty when all is well, else
 // the refusal.
 std::string CheckFilesAreSafe(const std::string& input, const std::string& output) {
@@ -101,7 +71,7 @@ std::string CheckFilesAreSafe(const std::string& input, const std::string& outpu
              "files";
   }
   for (Sameness s : pairs) {
-    if (s == Sameness::kSame) return kNotThreeFiles;
+    if (s == Sameness::kSame) return NotThreeFiles(kErrLogName);
   }
   // The screen's lines would land in the middle of the QIF file or the log.
   if (StandardStreamIsOneOf({input, output, kErrLogName})) return kStandardStreamIsAFile;
@@ -111,61 +81,37 @@ std::string CheckFilesAreSafe(const std::string& input, const std::string& outpu
   return "";
 }
 
-// What the command line and the answers decide for one run.
-struct RunPlan {
-  std::string input, output;
-  bool both_given = true;
-  RunOptions options;
-  bool asks = true;  // the dialogue: banner, key and the questions no option answers
-};
-
-// The checks and questions; false when the run is to end here with `status`.
-bool AgreeOnRun(Console& console, Checks& checks, Answers& answers, const RunPlan& plan,
-                int& status) {
-  const RunOptions& o = plan.options;
+// The checks and questions of the dialogue; false when the run is to end here with `status`.
+bool AgreeOnRun(Console& console, Answers& answers, const ParsedArguments& args, int& status) {
+  const RunOptions& o = args.options;
   bool proceed = true;
   status = kExitNormal;
-  if (!plan.both_given) {
+  if (args.form == ArgumentForm::kDefault && !args.both_names_given) {
     console.WriteLine("Missing one or both parameters");
     console.WriteLine("Format is \"LEDGRIX inputfile outputfile\"");
     console.WriteLine("File spec should include drive, path, name, & ext.");
     console.WriteLine("");
     proceed = false;
   }
-  if (!FileExists(plan.input) && proceed) {
-    status = checks.Refuse("Input file " + checks.Name(plan.input) + " does not exist");
+  if (!FileExists(args.input) && proceed) {
+    status = Refuse(console, "Input file " + Quoted(args.input) + " does not exist");
     proceed = false;
   }
   // An output that cannot be read is still there to be destroyed: existence is what lstat sees.
-  bool output_exists = OutputExists(plan.output);
-  bool replace_unasked = o.overwrite.value_or(false);
-  if (output_exists && (checks.asks() || !replace_unasked))
-    checks.Line("Output file " + checks.Name(plan.output) + " already exists");
+  bool output_exists = OutputExists(args.output);
+  if (output_exists) console.WriteLine("Output file " + Quoted(args.output) + " already exists");
   if (proceed) {
-    std::string unsafe = CheckFilesAreSafe(plan.input, plan.output);
+    std::string unsafe = CheckFilesAreSafe(args.input, args.output);
     if (!unsafe.empty()) {
-      status = checks.Refuse(unsafe);
+      status = Refuse(console, unsafe);
       proceed = false;
     }
   }
-  if (output_exists && proceed && !replace_unasked) {
-    if (o.overwrite.has_value() || !checks.asks()) {
-      // Refused by --no-overwrite, or by a run that asks nothing and was not told to replace.
-      if (!checks.asks()) checks.Line("Give --overwrite to replace it");
-      status = checks.asks() ? kExitNormal : kExitRefused;
-      proceed = false;
-    } else {
-      proceed = AskYesNo(console, "Overwrite (Y/N) ? ", false);
-    }
+  if (output_exists && proceed && !o.overwrite.value_or(false)) {
+    // Refused by --no-overwrite, else asked.
+    proceed = !o.overwrite.has_value() && AskYesNo(console, "Overwrite (Y/N) ? ", false);
   }
   if (!proceed) return false;
-  if (!checks.asks()) {
-    // A run without questions: MYM 10.0 yes (it takes dates of both forms), splits kept.
-    answers.line_mode = o.layout == LayoutChoice::kLine;
-    answers.version10 = o.mym10.value_or(true);
-    answers.bypass_splits = o.bypass_splits;
-    return true;
-  }
   answers.line_mode = AskYesNo(console, "Are you using MYM 9.0 or higher?", true);
   answers.version10 =
       o.mym10.has_value() ? *o.mym10 : AskYesNo(console, "Are you using MYM 10.0?", true);
@@ -181,28 +127,6 @@ void ReportFailure(const RunFailure& failure) {
                 static_cast<unsigned>(failure.channel), static_cast<unsigned>(failure.operation));
   WriteStandardOutputQuietly(line);
 }
-
-// The files of one run; the Conversion exists once all three are open.
-struct RunFiles {
-  std::unique_ptr<ByteSource> file;   // the input file itself
-  std::unique_ptr<ByteSource> input;  // what the conversion reads: the file, or its start
-                                      // looked at for the layout and then the rest of it
-  std::unique_ptr<ByteSink> output;
-  std::unique_ptr<ByteSink> error_log;
-  std::unique_ptr<Conversion> run;
-
-  // On the way out early: the input and output are closed, so that the output keeps what
-  // was written before; the log is flushed but not closed.
-  void CloseAfterStop() {
-    if (!run) return;
-    try {
-      run->in.Close();
-    } catch (const RunFailure&) {
-    }
-    run->out.CloseQuietly();
-    run->log.FlushQuietly();
-  }
-};
 
 std::string CharsetProblem(const std::string& name) {
   CharsetResult result = BuildCharsetTable(name);
@@ -234,54 +158,69 @@ void WriteLines(std::span<const char* const> lines) {
   WriteStandardOutputQuietly(text);
 }
 
-const char* LayoutName(bool line_mode) { return line_mode ? "line" : "stream"; }
-
-// Reads the QIF file and the export once more with the reconciliation's own readers; its
-// section goes to the end of errfile.txt, its console lines into `lines`. Gives the status.
-// What it expects comes from the command line and the answers, not from the conversion.
-int ReconcileRun(Conversion& run, const RunPlan& plan, const Answers& answers,
-                 const CharsetTable* charset, std::vector<std::string>& lines) {
-  std::unique_ptr<ByteSource> qif = ReopenRegularFile(plan.output, Channel::kOutFile);
-  if (!qif) {
-    lines.push_back("Not reconciled: the QIF file " + ShownName(plan.output) +
-                    " cannot be read again");
-    return kExitNormal;
+// The dialogue: banner, key, checks and questions, the conversion with its progress and total
+// lines, and the reconciliation when --reconcile asks for it.
+int DialogueRun(const ParsedArguments& args) {
+  const RunOptions& options = args.options;
+  CharsetResult charset;
+  if (!options.charset.empty()) charset = BuildCharsetTable(options.charset);
+  std::unique_ptr<ByteSink> screen = StandardOutput();
+  Console console(screen.get());
+  ExportJob job;
+  job.input = args.input;
+  job.output = args.output;
+  job.log = kErrLogName;
+  job.options = options;
+  try {
+    for (const char* line : kBanner) console.WriteLine(line);
+    ReadKey();
+    int status = kExitNormal;
+    bool agreed = AgreeOnRun(console, job.answers, args, status);
+    EndKeyMode();
+    if (!agreed) return status;
+    // errfile.txt is one per folder: a second run here would mix its log into this one.
+    if (!LockFolder("."))
+      return Refuse(console,
+                    "Another conversion is running in this folder; try again when it has ended");
+    OpenJobInput(job);
+    CreateJobFiles(job, screen.get(),
+                   charset.status == CharsetStatus::kReady ? &charset.table : nullptr,
+                   ConsoleForm::kDialogue);
+    ConvertJob(job, options.reconcile);
+    Conversion& run = *job.files.run;
+    if (!options.charset.empty()) {
+      run.console.WriteLine(std::to_string(job.totals.unmapped_bytes) + " bytes not in " +
+                            ShownValue(options.charset, false) + " were written as U+FFFD");
+    }
+    for (const std::string& line : job.reconciled) run.console.WriteLine(line);
+    RestoreTerminal();
+    return job.status;
+  } catch (const FilesNotDistinct& found) {
+    // Found only once the files were open, before either was emptied.
+    RestoreTerminal();
+    return Refuse(console,
+                  found.standard_stream ? kStandardStreamIsAFile : NotThreeFiles(kErrLogName));
+  } catch (const RunFailure& failure) {
+    RestoreTerminal();
+    job.files.CloseAfterStop();
+    ReportFailure(failure);
+    return failure.code;
+  } catch (const RunInterrupted&) {
+    RestoreTerminal();
+    WriteStandardOutputQuietly("^C\r\n");
+    job.files.CloseAfterStop();
+    return kExitInterrupted;
+  } catch (const KeyboardEnded&) {
+    RestoreTerminal();
+    WriteStandardOutputQuietly("Keyboard input ended\r\n");
+    return kExitKeyboardEnded;
+  } catch (const std::bad_alloc&) {
+    RestoreTerminal();
+    job.files.CloseAfterStop();
+    RunFailure failure{kOutOfMemory, Channel::kMemory, Operation::kAllocate};
+    ReportFailure(failure);
+    return failure.code;
   }
-  std::unique_ptr<ByteSource> input = ReopenRegularFile(plan.input, Channel::kInFile);
-  ReconcileOptions options = CheckOptions(
-      plan.options, answers.line_mode ? ExportLayout::kLine : ExportLayout::kStream, charset);
-  options.splits_bypassed = answers.bypass_splits;
-  ReconcileResult result = Reconcile(input.get(), qif.get(), options);
-  qif->Close();
-  if (input) input->Close();
-  run.log.PutRaw(ErrfileSection(result, charset));
-  for (const std::string& line : ConsoleLines(result)) lines.push_back(line);
-  return ReconcileExitStatus(result);
-}
-
-// The end of a run without questions, in place of the two total lines.
-void WriteSummary(Conversion& run, const RunPlan& plan, const Totals& totals) {
-  std::string text;
-  text += "Converted " + std::to_string(totals.transactions) + " transactions (" +
-          std::to_string(totals.category_lines) + " L lines, " +
-          std::to_string(totals.split_lines) + " S lines) in the " +
-          LayoutName(run.state.LineMode) + " layout\n";
-  text += "QIF file: " + ShownName(AbsolutePath(plan.output), false) + "\n";
-  if (run.log.BytesHandedOn() > 0) {
-    text += "errfile.txt holds entries to look at: " + ShownName(AbsolutePath(kErrLogName), false) +
-            "\n";
-  } else {
-    text += "errfile.txt is empty\n";
-  }
-  if (!plan.options.charset.empty()) {
-    text += std::to_string(totals.unmapped_bytes) + " bytes not in " +
-            ShownValue(plan.options.charset, false) + " were written as U+FFFD\n";
-  }
-  if (totals.transactions == 0 && totals.data_after_title) {
-    text += "Warning: no transaction was found after the title line; check the layout (" +
-            std::string("--layout=line or --layout=stream)\n");
-  }
-  run.console.Write(text);
 }
 
 }  // namespace
@@ -296,7 +235,7 @@ int ConversionRun(int argc, char** argv) {
       WriteLines(HelpLines());
       return kExitNormal;
     case ArgumentForm::kVersion:
-      WriteStandardOutputQuietly(std::string(kVersionLine) + "\n");
+      WriteLines(VersionLines());
       return kExitNormal;
     case ArgumentForm::kUsageError:
       WriteStandardErrorQuietly("ledgrix: " + args.error + "\n" + kUsageHint + "\n");
@@ -306,111 +245,8 @@ int ConversionRun(int argc, char** argv) {
       break;
   }
   if (args.options.check) return CheckRun(args.input, args.output, args.options);
-  RunPlan plan;
-  plan.input = args.input;
-  plan.output = args.output;
-  plan.both_given = args.form == ArgumentForm::kOptions || args.both_names_given;
-  plan.options = args.options;
-  plan.asks = plan.options.layout == LayoutChoice::kAsk;
-  CharsetResult charset;
-  if (!plan.options.charset.empty()) charset = BuildCharsetTable(plan.options.charset);
-
-  std::unique_ptr<ByteSink> screen = StandardOutput();
-  Console console(screen.get());
-  if (!plan.asks) console.SetLineEnd("\n");
-  Checks checks(console, plan.asks);
-  Answers answers;
-  RunFiles files;
-  try {
-    if (plan.asks) {
-      for (const char* line : kBanner) console.WriteLine(line);
-      ReadKey();
-    } else {
-      console.WriteLine(kBanner[0]);
-      QuietenControlEcho();
-    }
-    int status = kExitNormal;
-    bool agreed = AgreeOnRun(console, checks, answers, plan, status);
-    EndKeyMode();
-    if (!agreed) return status;
-    // errfile.txt is one per folder: a second run here would mix its log into this one.
-    if (!LockCurrentFolder())
-      return checks.Refuse(
-          "Another conversion is running in this folder; try again when it has ended");
-
-    InputFile input = OpenInputFile(plan.input);
-    files.file = std::move(input.source);
-    if (plan.options.layout == LayoutChoice::kAuto) {
-      std::string head;
-      ReadExportHead(*files.file, head);
-      LayoutGuess guess = GuessLayout(head);
-      if (guess == LayoutGuess::kUnknown)
-        return checks.Refuse(
-            "Cannot tell the layout of " + ShownName(plan.input) +
-            " from its lines: give --layout=line (MYM 9.0 and later) or --layout=stream");
-      answers.line_mode = guess == LayoutGuess::kLine;
-      files.input = std::make_unique<PrefixedSource>(std::move(head), files.file.get());
-    }
-    OutputFiles outputs = CreateOutputFiles(input.id, plan.output, kErrLogName);
-    files.output = std::move(outputs.output);
-    files.error_log = std::move(outputs.error_log);
-    files.run =
-        std::make_unique<Conversion>(files.input ? files.input.get() : files.file.get(),
-                                     files.output.get(), files.error_log.get(), screen.get());
-    Conversion& run = *files.run;
-    SetUpConversion(run, answers, plan.options,
-                    charset.status == CharsetStatus::kReady ? &charset.table : nullptr);
-    if (!plan.asks) {
-      run.console.SetLineEnd("\n");
-      run.console_form = StandardOutputIsTerminal() ? ConsoleForm::kInPlace : ConsoleForm::kQuiet;
-    }
-    Totals totals = ConvertExport(run);
-    run.in.Close();
-    run.out.Close();
-    // A run without questions is checked for scripts that cannot look; --reconcile asks for it.
-    bool reconcile = !plan.asks || plan.options.reconcile;
-    std::vector<std::string> reconciled;
-    status = kExitNormal;
-    if (reconcile) {
-      status = ReconcileRun(run, plan, answers,
-                            charset.status == CharsetStatus::kReady ? &charset.table : nullptr,
-                            reconciled);
-    }
-    run.log.Close();
-    if (!plan.asks) {
-      WriteSummary(run, plan, totals);
-    } else if (!plan.options.charset.empty()) {
-      run.console.WriteLine(std::to_string(totals.unmapped_bytes) + " bytes not in " +
-                            ShownValue(plan.options.charset, false) + " were written as U+FFFD");
-    }
-    for (const std::string& line : reconciled) run.console.WriteLine(line);
-    RestoreTerminal();
-    return status;
-  } catch (const FilesNotDistinct& found) {
-    // Found only once the files were open, before either was emptied.
-    RestoreTerminal();
-    return checks.Refuse(found.standard_stream ? kStandardStreamIsAFile : kNotThreeFiles);
-  } catch (const RunFailure& failure) {
-    RestoreTerminal();
-    files.CloseAfterStop();
-    ReportFailure(failure);
-    return failure.code;
-  } catch (const RunInterrupted&) {
-    RestoreTerminal();
-    WriteStandardOutputQuietly("^C\r\n");
-    files.CloseAfterStop();
-    return kExitInterrupted;
-  } catch (const KeyboardEnded&) {
-    RestoreTerminal();
-    WriteStandardOutputQuietly("Keyboard input ended\r\n");
-    return kExitKeyboardEnded;
-  } catch (const std::bad_alloc&) {
-    RestoreTerminal();
-    files.CloseAfterStop();
-    RunFailure failure{kOutOfMemory, Channel::kMemory, Operation::kAllocate};
-    ReportFailure(failure);
-    return failure.code;
-  }
+  if (args.options.layout == LayoutChoice::kAsk) return DialogueRun(args);
+  return RunWithoutQuestions(args);
 }
 
 }  // namespace ledgrix

@@ -57,7 +57,7 @@ struct LogBound {
 /// empty or false. Counters that are shown or compared are 64-bit so that no total wraps.
 struct ConversionState {
   // Current input position and character.
-  unsigned char CurChar = 0;  ///< last byte read in stream mode; also the last answer key
+  unsigned char CurChar = 0;  ///< stream mode: the byte a step read last
   CharText CurText;           ///< the character most recently taken, or none off the line
   /// Line mode: the current input line, at most 255 bytes. A view into the input buffer
   /// where the line lies whole in it, otherwise into LineCopy; it stays valid while the

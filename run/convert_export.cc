@@ -19,8 +19,10 @@ void LogUnreadRest(Conversion& run) {
   if (!run.in.StandsOnEndMark()) return;
   InputCursor::UnreadRest rest = run.in.ReadPastEndMark();
   if (!rest.holds_data) return;
-  LogLine(run.error_log(), "Conversion stopped at an end-of-file mark (byte 26): " +
-                               std::to_string(rest.bytes) + " bytes after it were not read");
+  LogLine(run.error_log(),
+          "Conversion stopped at an end-of-file mark (byte 26): " + std::to_string(rest.bytes) +
+              " bytes after it were not read",
+          LogKind::kEndMark);
 }
 
 }  // namespace
@@ -31,7 +33,7 @@ void SetUpConversion(Conversion& run, const Answers& answers, const RunOptions& 
   run.state.LineMode = answers.line_mode;
   run.state.Version10 = answers.version10;
   run.state.BypassSplits = answers.bypass_splits;
-  run.state.ProgressMark = 25;
+  run.state.ProgressMark = kProgressBatch;
   run.state.BatchCount = 0;
   run.state.FullCategories = options.full_categories;
   run.state.ImportReady = options.import_ready;
@@ -73,7 +75,7 @@ Totals ConvertExport(Conversion& run) {
   if (run.console_form == ConsoleForm::kDialogue) {
     run.console.WriteLine("*** " + std::to_string(s.ProgressMark) + " *** txns processed in all");
     run.console.WriteLine("*** " + std::to_string(s.RecordCount) + " *** records processed in all");
-  } else if (run.console_form == ConsoleForm::kInPlace && s.ProgressMark >= 500) {
+  } else if (run.console_form == ConsoleForm::kInPlace && s.ProgressMark >= kInPlaceStep) {
     run.console.Write("\r\x1b[K");  // the progress line gives way to the summary
   }
   ReportAllAdjustments(run);

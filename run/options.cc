@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "run/screen_text.h"
 
@@ -26,6 +27,10 @@ enum OptionId : int {
   kCharsetOption,
   kFullCategoriesOption,
   kReconcileOption,
+  kQuietOption,
+  kLogOption,
+  kIntoOption,
+  kTypeOption,
   kCheckOption,
   kOptionsEnd,
 };
@@ -46,26 +51,34 @@ const option kLongOptions[] = {
     {"charset", optional_argument, nullptr, kCharsetOption},
     {"full-categories", no_argument, nullptr, kFullCategoriesOption},
     {"reconcile", no_argument, nullptr, kReconcileOption},
+    {"quiet", no_argument, nullptr, kQuietOption},
+    {"log", optional_argument, nullptr, kLogOption},
+    {"into", optional_argument, nullptr, kIntoOption},
+    {"type", optional_argument, nullptr, kTypeOption},
     {"check", no_argument, nullptr, kCheckOption},
     {nullptr, 0, nullptr, 0},
 };
 
 // The options that --check refuses: it reads the two files and writes nothing, so an option
-// about writing or replacing them, or another check, has no place beside it.
-constexpr OptionId kRefusedWithCheck[] = {kOverwriteOption, kNoOverwriteOption, kReconcileOption};
+// about writing or replacing them, a log or a folder to write into, or another check, has no
+// place beside it.
+constexpr OptionId kRefusedWithCheck[] = {kOverwriteOption, kNoOverwriteOption, kReconcileOption,
+                                          kLogOption, kIntoOption};
 
 // The account types of a !Type: line, as they are written.
 constexpr const char* kAccountTypes[] = {"Bank", "Cash", "CCard", "Oth A", "Oth L"};
 
 constexpr const char* kHelp[] = {
     "Usage: ledgrix [OPTION]... INPUT OUTPUT",
-    "       ledgrix --check [OPTION]... INPUT OUTPUT",
+    "  or:  ledgrix --layout=LAYOUT --import-ready --into=DIR [OPTION]... EXPORT...",
+    "  or:  ledgrix --check [OPTION]... INPUT OUTPUT",
     "Converts the MYM text export INPUT into the QIF file OUTPUT; errfile.txt lists",
     "what could not be converted cleanly. Without options it asks its questions.",
-    "A value follows \"=\" (--layout=auto); a first name that begins with - needs --.",
+    "A value follows \"=\" (--layout=auto). Options may come before, between or",
+    "after the names; after a lone -- every argument is a name (-- -in.txt out.qif).",
     "",
     "  -h, --help                 show this text",
-    "      --version              show the name and version",
+    "      --version              show the name, version and copyright",
     "      --layout=LAYOUT        line (MYM 9.0 on), stream or auto; no questions",
     "      --mym10                the export is from MYM 10.0",
     "      --no-mym10             the export is not from MYM 10.0",
@@ -77,6 +90,11 @@ constexpr const char* kHelp[] = {
     "      --charset=NAME         the export's code page, such as CP850 or CP1252",
     "      --full-categories      category names whole, their colons kept",
     "      --reconcile            check the QIF file against the export",
+    "      --quiet                with --layout or --check: no standard output",
+    "      --log=FILE             with --layout: the log in FILE, not errfile.txt",
+    "      --into=DIR             each EXPORT to DIR/NAME.qif and DIR/NAME.log, all",
+    "                             of them to DIR/all.qif; NAME is the account",
+    "      --type=NAME=TYPE       with --into: the account NAME is of TYPE",
     "      --check                only check the QIF file OUTPUT against INPUT; the",
     "                             form options say how OUTPUT was written",
     "",
@@ -87,10 +105,18 @@ constexpr const char* kHelp[] = {
     "       with --check, a file that does not exist or cannot be opened",
     "  64   a usage error",
     "  65   the reconciliation (or --check) found records that need a look",
-    "  2, 3, 4, 5, 100, 101, 203  a file-system failure: \"Runtime error NNN at ...\"",
-    "  255  Ctrl-C, or the keys ran out before every question was answered",
+    "  2, 3, 4, 5, 100, 101, 203  a file-system failure: \"ledgrix: cannot ...\" on",
+    "       standard error, or \"Runtime error NNN at ...\" in the dialogue",
+    "  130  Ctrl-C in a run with --layout or --check (the run ends by the interrupt)",
+    "  255  Ctrl-C in the dialogue, or the keys ran out before the last question",
     "",
     "Documentation: the manual page ledgrix(1) and /usr/share/doc/ledgrix/.",
+};
+
+constexpr const char* kVersion[] = {
+    "ledgrix " LEDGRIX_VERSION,
+    "Copyright (C) 2026 the ledgrix developers",
+    "All rights reserved.",
 };
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
@@ -124,6 +150,10 @@ const char* FullName(int id) {
   return "";
 }
 
+constexpr const char* kNamedFilesOnly =
+    "\"-\" is no file name here: ledgrix reads and writes named files only, and reads both "
+    "again to reconcile them";
+
 ParsedArguments UsageError(std::string message) {
   ParsedArguments parsed;
   parsed.form = ArgumentForm::kUsageError;
@@ -146,6 +176,16 @@ std::string RejectedOption(const char* element) {
   }
   return "Unknown option " + ShownValue(element, false);
 }
+
+// The account type `given` as spelt in the help, in any case; empty when it is none.
+std::string AccountType(std::string_view given) {
+  for (const char* type : kAccountTypes) {
+    if (SameIgnoringCase(given, type)) return type;
+  }
+  return "";
+}
+
+const std::string kUnknownTypeEnd = ": use Bank, Cash, CCard, Oth A or Oth L";
 
 // Reads the value of one option into `options`; a message when the value is wrong.
 std::string TakeValue(int id, const char* value, RunOptions& options, CharsetCheck check) {
@@ -170,14 +210,10 @@ std::string TakeValue(int id, const char* value, RunOptions& options, CharsetChe
         options.account_type = kAccountTypes[0];
         return "";
       }
-      for (const char* type : kAccountTypes) {
-        if (SameIgnoringCase(given, type)) {
-          options.account_type = type;
-          return "";
-        }
-      }
-      return "Unknown account type " + ShownValue(given) +
-             ": use Bank, Cash, CCard, Oth A or Oth L";
+      options.account_type = AccountType(given);
+      if (options.account_type.empty())
+        return "Unknown account type " + ShownValue(given) + kUnknownTypeEnd;
+      return "";
     case kAccountOption:
       if (given.empty()) return "Option --account needs a name: --account=NAME";
       // The name is a line of the QIF file of its own.
@@ -194,6 +230,97 @@ std::string TakeValue(int id, const char* value, RunOptions& options, CharsetChe
       }
       options.charset = given;
       return "";
+    case kLogOption:
+      if (given.empty()) return "Option --log needs a file name: --log=FILE";
+      options.log = given;
+      return "";
+    case kIntoOption:
+      if (given.empty()) return "Option --into needs a folder: --into=DIR";
+      options.into = given;
+      return "";
+    case kTypeOption: {
+      size_t equals = given.rfind('=');
+      if (equals == std::string::npos || equals == 0)
+        return "Option --type needs an account and its type: --type=NAME=TYPE";
+      std::string type = AccountType(std::string_view(given).substr(equals + 1));
+      if (type.empty())
+        return "Unknown account type " + ShownValue(given.substr(equals + 1)) + kUnknownTypeEnd;
+      options.types.emplace_back(given.substr(0, equals), type);
+      return "";
+    }
+  }
+  return "";
+}
+
+// The arguments in the order getopt_long reads them, which is options up to the first name:
+// every option, then "--", then every name. An argument that begins with "--" is an option
+// wherever it stands up to a lone "--"; one with a single "-" only before the first name.
+std::vector<char*> OptionsFirst(int argc, char** argv) {
+  static char end_of_options[] = "--";
+  std::vector<char*> options = {argv[0]}, names;
+  bool names_begun = false, options_ended = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    if (options_ended) {
+      names.push_back(argv[i]);
+    } else if (a == "--") {
+      options_ended = true;
+    } else if (a.starts_with("--") || (!names_begun && a.size() > 1 && a[0] == '-')) {
+      options.push_back(argv[i]);
+    } else {
+      names.push_back(argv[i]);
+      names_begun = true;
+    }
+  }
+  options.push_back(end_of_options);
+  options.insert(options.end(), names.begin(), names.end());
+  options.push_back(nullptr);
+  return options;
+}
+
+}  // namespace
+
+std::string AccountOfExport(std::string_view path) {
+  size_t slash = path.find_last_of('/');
+  std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  size_t dot = file.find_last_of('.');
+  if (dot != std::string_view::npos && dot > 0) file = file.substr(0, dot);
+  return std::string(file);
+}
+
+namespace {
+
+// The checks of a run with --into that the names alone allow; empty when all is well.
+std::string CheckAccounts(const RunOptions& options, const std::vector<std::string>& exports) {
+  if (!options.import_ready) return "Option --into needs --import-ready";
+  if (!options.account_name.empty())
+    return "Options --into and --account exclude each other: each account is named after its "
+           "export";
+  if (!options.log.empty())
+    return "Options --into and --log exclude each other: each account's log is DIR/NAME.log";
+  if (exports.empty()) return "Missing the export file names";
+  std::vector<std::string> accounts;
+  for (const std::string& path : exports) {
+    std::string name = AccountOfExport(path);
+    if (name.empty()) return "The export " + ShownName(path) + " gives no account name";
+    if (name == "all")
+      return "The export " + ShownName(path) +
+             " gives the account name \"all\", which all.qif takes";
+    for (unsigned char c : name) {
+      if (c < 32)
+        return "The account name " + ShownName(name) + " of " + ShownName(path) +
+               " holds a control character: rename the export";
+    }
+    for (const std::string& seen : accounts) {
+      if (seen == name) return "Two exports give the account name " + ShownName(name);
+    }
+    accounts.push_back(name);
+  }
+  for (const auto& [account, type] : options.types) {
+    bool found = false;
+    for (const std::string& name : accounts) found = found || name == account;
+    if (!found)
+      return "Option --type names " + ShownValue(account) + ", which is no export's account";
   }
   return "";
 }
@@ -201,6 +328,9 @@ std::string TakeValue(int id, const char* value, RunOptions& options, CharsetChe
 }  // namespace
 
 ParsedArguments ParseArguments(int argc, char** argv, CharsetCheck charset_check) {
+  std::vector<char*> ordered = OptionsFirst(argc, argv);
+  argc = static_cast<int>(ordered.size()) - 1;
+  argv = ordered.data();
   // optind 0 starts glibc's getopt afresh, forgetting any half-read group of short options.
   optind = 0;
   opterr = 0;
@@ -246,6 +376,9 @@ ParsedArguments ParseArguments(int argc, char** argv, CharsetCheck charset_check
       case kReconcileOption:
         options.reconcile = true;
         break;
+      case kQuietOption:
+        options.quiet = true;
+        break;
       case kCheckOption:
         options.check = true;
         break;
@@ -278,6 +411,30 @@ ParsedArguments ParseArguments(int argc, char** argv, CharsetCheck charset_check
                           " cannot be given with --check");
     }
   }
+  // --check asks nothing either: it is a run without questions.
+  bool asks = options.layout == LayoutChoice::kAsk && !options.check;
+  // Only a run without questions has a summary to quieten and a log to name.
+  if (asks && options.quiet) return UsageError("Option --quiet needs --layout");
+  if (asks && !options.log.empty()) return UsageError("Option --log needs --layout");
+  if (asks && !options.into.empty()) return UsageError("Option --into needs --layout");
+  if (options.into.empty() && !options.types.empty())
+    return UsageError("Option --type needs --into");
+  if (!asks) {
+    // The reconciliation opens both files again by name, and a log needs a file of its own.
+    for (int i = optind; i < argc; ++i) {
+      if (std::string_view(argv[i]) == "-") return UsageError(kNamedFilesOnly);
+    }
+    if (options.log == "-") return UsageError(kNamedFilesOnly);
+  }
+  if (!options.into.empty()) {
+    std::vector<std::string> exports(argv + optind, argv + argc);
+    std::string refused = CheckAccounts(options, exports);
+    if (!refused.empty()) return UsageError(refused);
+    parsed.form = ArgumentForm::kOptions;
+    parsed.exports = std::move(exports);
+    parsed.options = std::move(options);
+    return parsed;
+  }
   if (names == 0) return UsageError("Missing the input and output file names");
   if (names == 1) return UsageError("Missing the output file name");
   if (names > 2) {
@@ -292,5 +449,7 @@ ParsedArguments ParseArguments(int argc, char** argv, CharsetCheck charset_check
 }
 
 std::span<const char* const> HelpLines() { return kHelp; }
+
+std::span<const char* const> VersionLines() { return kVersion; }
 
 }  // namespace ledgrix

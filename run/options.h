@@ -4,6 +4,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace ledgrix {
 
@@ -16,7 +19,7 @@ constexpr const char* kUsageHint = "Try 'ledgrix --help'";
 /// What the command line asks for.
 enum class ArgumentForm {
   kDefault,     ///< no option: the dialogue of old, names in `input` and `output`
-  kOptions,     ///< options and exactly two names
+  kOptions,     ///< options and exactly two names (one or more exports with --into)
   kHelp,        ///< -h or --help: the help text, status 0
   kVersion,     ///< --version: the version line, status 0
   kUsageError,  ///< `error` says what is wrong; status kExitUsage
@@ -38,7 +41,12 @@ struct RunOptions {
   std::string charset = {};                  ///< --charset: as given; empty without the option
   bool full_categories = false;              ///< --full-categories
   bool reconcile = false;                    ///< --reconcile
-  bool check = false;  ///< --check: reconcile an existing QIF file, convert nothing
+  bool check = false;     ///< --check: reconcile an existing QIF file, convert nothing
+  bool quiet = false;     ///< --quiet: nothing on standard output
+  std::string log = {};   ///< --log: the log's name; empty for errfile.txt
+  std::string into = {};  ///< --into: the folder of several accounts
+  /// --type=NAME=TYPE, in the order given: the account type of the account NAME.
+  std::vector<std::pair<std::string, std::string>> types = {};
 
   bool operator==(const RunOptions&) const = default;
 };
@@ -51,6 +59,8 @@ struct ParsedArguments {
   std::string output;
   /// kDefault: true when both names were given (either may still be the empty name).
   bool both_names_given = false;
+  /// kOptions with --into: the exports, in the order given (`input` and `output` empty).
+  std::vector<std::string> exports;
   /// kOptions: what the options set.
   RunOptions options;
   /// kUsageError: one line, without line end; kUsageHint follows it.
@@ -61,19 +71,24 @@ struct ParsedArguments {
 /// error message (one line, without line end).
 using CharsetCheck = std::string (*)(const std::string& name);
 
-/// Reads the command line (argv[0] is the program). An argument list whose first argument
-/// does not begin with "-" is the default form, as is a list of no option at all: names
-/// after "--", a lone "-" as a name. Options take their values after "=" only; the last of
-/// two contradicting options counts; the first usage error, --help or --version ends the
-/// reading. `charset_check`, when given, is applied to the value of --charset as it is met;
-/// without it the name is only stored. Does no input or output and may be called any number
-/// of times: getopt_long is started afresh on each call. Leaves argv as it was.
+/// Reads the command line (argv[0] is the program). An argument that begins with "--" is an
+/// option wherever it stands, up to a lone "--", after which every argument is a name; one
+/// that begins with a single "-" is an option only before the first name, and a lone "-" is
+/// a name. A list of no option at all is the default form. Options take their values after
+/// "=" only; the last of two contradicting options counts; the first usage error, --help or
+/// --version ends the reading. `charset_check`, when given, is applied to the value of --charset as
+/// it is met; without it the name is only stored. Does no input or output and may be called any
+/// number of times: getopt_long is started afresh on each call. Leaves argv as it was.
 ParsedArguments ParseArguments(int argc, char** argv, CharsetCheck charset_check = nullptr);
+
+/// NAME of an export given to --into: its file name without its folder and its last extension.
+std::string AccountOfExport(std::string_view path);
 
 /// The lines of the --help text, without line ends.
 std::span<const char* const> HelpLines();
 
-/// The one line of the --version text, without line end.
-constexpr const char* kVersionLine = "ledgrix 2.01";
+/// The lines of the --version text, without line ends; the first names LEDGRIX_VERSION, the
+/// project's version in CMakeLists.txt.
+std::span<const char* const> VersionLines();
 
 }  // namespace ledgrix

@@ -4,15 +4,10 @@
 #include <string>
 
 namespace ledgrix {
-namespace {
-
-constexpr int64_t kInPlaceStep = 500;
-
-}  // namespace
 
 void ReportProgress(Conversion& run) {
   ConversionState& s = run.state;
-  if (s.BatchCount != 25) return;
+  if (s.BatchCount != kProgressBatch) return;
   switch (run.console_form) {
     case ConsoleForm::kDialogue:
       run.console.WriteLine(std::to_string(s.ProgressMark) + " records processed so far...");

@@ -1,4 +1,4 @@
-// The text operations with their edge rules: every cut, search, join and comparison of texts.
+// The text operations with their edge rules: every cut, join and comparison of texts.
 #include "run/text.h"
 
 #include <algorithm>
@@ -15,32 +15,10 @@ Text Substring(const Text& text, int start, int count) {
   return result;
 }
 
-int FindText(const Text& piece, const Text& text) {
-  if (piece.empty() || piece.size() > text.size()) return 0;
-  size_t at = text.view().find(piece.view());
-  return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
-}
-
 Text JoinText(const Text& a, const Text& b) {
   Text result = a;
   result.Append(b);
   return result;
-}
-
-void DeleteText(Text& text, int at, int count) {
-  if (count <= 0 || at <= 0 || at > Text::kMax || at > text.size()) return;
-  count = std::min(count, Text::kMax);
-  Text rest = Substring(text, at + count, Text::kMax);
-  text.Truncate(at - 1);
-  text.Append(rest);
-}
-
-void InsertText(const Text& piece, Text& text, int at) {
-  if (at < 1) at = 1;
-  Text rest = Substring(text, at, Text::kMax);
-  text.Truncate(std::min(at - 1, text.size()));
-  text.Append(piece);
-  text.Append(rest);
 }
 
 int CompareText(const Text& a, const Text& b) {

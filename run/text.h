@@ -115,20 +115,8 @@ inline std::string_view SubstringView(std::string_view text, int start, int coun
   return text.substr(start - 1, count < size - start + 1 ? count : size - start + 1);
 }
 
-/// The 1-based position at which `piece` first occurs in `text`; 0 when piece is empty,
-/// longer than text, or absent.
-int FindText(const Text& piece, const Text& text);
-
 /// `a` followed by `b`, cut to 255 bytes.
 Text JoinText(const Text& a, const Text& b);
-
-/// Removes `count` characters from position `at` on. Nothing changes for a count or an at
-/// below 1, an at above 255 or an at beyond the end; a count above 255 counts as 255.
-void DeleteText(Text& text, int at, int count);
-
-/// Puts `piece` in before position `at` (below 1 counts as 1, beyond the end appends),
-/// keeping the first 255 bytes of the result.
-void InsertText(const Text& piece, Text& text, int at);
 
 /// Negative, zero or positive as `a` is smaller than, equal to or greater than `b`: bytes
 /// compared unsigned from the left, a text before every longer text that begins with it.

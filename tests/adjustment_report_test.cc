@@ -26,7 +26,14 @@ struct LayoutCase {
   std::string adjusted;  // the adjusted form shown behind them
 };
 
-TEST(ReportAdjustments, LineLayoutTable) {
+// The heading of the section that lists `registry`.
+const std::string& HeadingOf(SortedTextSet Conversion::*registry) {
+  if (registry == &Conversion::LongSet) return kLongHeading;
+  if (registry == &Conversion::SlashSet) return kSlashHeading;
+  return kColonHeading;
+}
+
+TEST(ReportAllAdjustments, LineLayoutTable) {
   const std::vector<LayoutCase> cases = {
       {"16 characters: 19 spaces, then the first 15", &Conversion::LongSet, "ABCDEFGHIJKLMNOP", 16,
        19, "ABCDEFGHIJKLMNO"},
@@ -59,23 +66,22 @@ TEST(ReportAdjustments, LineLayoutTable) {
   for (const LayoutCase& c : cases) {
     ASSERT_EQ(c.name.size(), c.length) << c.shows;
     MemoryConversion m("");
-    SortedTextSet set;
-    RecordAdjustment(set, Text(c.name));
-    ReportAdjustments(m.run(), set, c.registry);
+    RecordAdjustment(m.run().*c.registry, Text(c.name));
+    ReportAllAdjustments(m.run());
     std::string line = std::string(5, ' ') + c.name + std::string(c.gap, ' ') + c.adjusted;
-    EXPECT_TRUE(SameBytes(Lines({line, "", ""}), m.FlushedLog())) << c.shows;
+    EXPECT_TRUE(SameBytes(Lines({HeadingOf(c.registry), line, "", ""}), m.FlushedLog())) << c.shows;
   }
 }
 
-TEST(ReportAdjustments, ListsEachNameOnceInAscendingOrder) {
+TEST(ReportAllAdjustments, ListsEachNameOnceInAscendingOrder) {
   MemoryConversion m("");
-  SortedTextSet set;
   for (const char* name : {"Household Expenses", "Automobile Insurance", "Household Expenses",
                            "automobile insurance", "Automobile Insurance"}) {
-    RecordAdjustment(set, Text(name));
+    RecordAdjustment(m.run().LongSet, Text(name));
   }
-  ReportAdjustments(m.run(), set, &Conversion::LongSet);
+  ReportAllAdjustments(m.run());
   EXPECT_TRUE(SameBytes(Lines({
+                            kLongHeading,
                             "     Automobile Insurance               Automobile Insu",
                             "     Household Expenses                 Household Expen",
                             "     automobile insurance               automobile insu",
@@ -86,7 +92,7 @@ TEST(ReportAdjustments, ListsEachNameOnceInAscendingOrder) {
 }
 
 // The 101st, 151st and 16381st names are reported at their places like all others.
-TEST(ReportAdjustments, ReportsEveryNameOfALargeRegistry) {
+TEST(ReportAllAdjustments, ReportsEveryNameOfALargeRegistry) {
   const int total = 16381;
   auto name = [](int n) {
     char buffer[32];
@@ -99,10 +105,9 @@ TEST(ReportAdjustments, ReportsEveryNameOfALargeRegistry) {
     return "     " + text + std::string(16, ' ') + text.substr(0, 15);
   };
   MemoryConversion m("");
-  SortedTextSet set;
-  for (int i = total - 1; i >= 0; --i) RecordAdjustment(set, Text(name(i)));
-  ReportAdjustments(m.run(), set, &Conversion::LongSet);
-  std::vector<std::string> expected;
+  for (int i = total - 1; i >= 0; --i) RecordAdjustment(m.run().LongSet, Text(name(i)));
+  ReportAllAdjustments(m.run());
+  std::vector<std::string> expected = {kLongHeading};
   for (int i = 0; i < total; ++i) expected.push_back(line(i));
   expected.push_back("");
   expected.push_back("");

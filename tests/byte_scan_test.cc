@@ -1,10 +1,15 @@
-// The scan for the first of two byte values, against a byte-by-byte search: wherever the
-// byte stands in its word of eight, whatever bytes stand before it.
+// The scans for the first of two byte values, for a 10 without its 13 and for the end of a
+// run of one value, against byte-by-byte searches: wherever the byte stands in its word of
+// eight or its round of sixteen, whatever bytes stand before it, at any alignment.
 #include "run/byte_scan.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
+
+#include "tests/support/random_bytes.h"
 
 namespace ledgrix {
 namespace {
@@ -81,6 +86,99 @@ TEST(FindLoneLineFeed, EveryPlaceAfterLineEndsThatKeptTheir13) {
   EXPECT_EQ(FindLoneLineFeed(lf, 3, true), 2u) << "a 13 before the first byte";
   EXPECT_EQ(FindLoneLineFeed(lf, 3, false), 0u);
   EXPECT_EQ(FindLoneLineFeed(lf, 0, false), 0u) << "nothing to search";
+}
+
+using testing::Density;
+using testing::ExactBuffer;
+using testing::kDensities;
+using testing::kSizes;
+using testing::RandomBytes;
+
+size_t FirstOfEither(const unsigned char* bytes, size_t size, unsigned char a, unsigned char b) {
+  for (size_t i = 0; i < size; ++i) {
+    if (bytes[i] == a || bytes[i] == b) return i;
+  }
+  return size;
+}
+
+size_t LeadingRun(const unsigned char* bytes, size_t size, unsigned char repeated) {
+  size_t i = 0;
+  while (i < size && bytes[i] == repeated) ++i;
+  return i;
+}
+
+// The pairs the program looks for, and pairs at the ends of the byte range, where a borrow
+// or a sign could mislead a word-wide test.
+struct Pair {
+  unsigned char a, b;
+};
+constexpr Pair kPairs[] = {{13, 26}, {',', ' '}, {'"', '"'}, {0, 0}, {255, 254}, {0x80, 0x7f}};
+
+TEST(FindEitherInLongRun, AgreesWithTheByteByByteSearch) {
+  for (const Pair& pair : kPairs) {
+    RandomBytes random(0x5eed0000 + pair.a * 256 + pair.b);
+    for (size_t size : kSizes) {
+      for (size_t offset = 0; offset < 16; ++offset) {
+        for (Density density : kDensities) {
+          ExactBuffer buffer(offset, random.Sought(size, {pair.a, pair.b}, density));
+          size_t found = FindEitherInLongRun(buffer.data(), size, pair.a, pair.b);
+          ASSERT_EQ(found, FirstOfEither(buffer.data(), size, pair.a, pair.b))
+              << "a " << int(pair.a) << ", b " << int(pair.b) << ", size " << size << ", offset "
+              << offset << ", density " << density.name;
+          // FindEither, which takes the rest of a long run, on its own.
+          ASSERT_EQ(FindEither(buffer.data(), size, pair.a, pair.b), found);
+        }
+      }
+    }
+  }
+}
+
+size_t FirstLoneLineFeed(const unsigned char* bytes, size_t size, bool after_cr) {
+  for (size_t i = 0; i < size; ++i) {
+    bool after_13 = i == 0 ? after_cr : bytes[i - 1] == 13;
+    if (bytes[i] == 10 && !after_13) return i;
+  }
+  return size;
+}
+
+TEST(FindLoneLineFeed, AgreesWithTheByteByByteSearch) {
+  RandomBytes random(0x1f0a0d);
+  for (size_t size : kSizes) {
+    for (size_t offset = 0; offset < 16; ++offset) {
+      for (Density density : kDensities) {
+        ExactBuffer buffer(offset, random.Sought(size, {10, 13}, density));
+        for (bool after_cr : {false, true}) {
+          ASSERT_EQ(FindLoneLineFeed(buffer.data(), size, after_cr),
+                    FirstLoneLineFeed(buffer.data(), size, after_cr))
+              << "size " << size << ", offset " << offset << ", density " << density.name
+              << (after_cr ? ", after a 13" : "");
+        }
+      }
+    }
+  }
+}
+
+TEST(CountRepeated, AgreesWithTheByteByByteCount) {
+  // The space of a stream line's indent, and values at the ends of the byte range.
+  for (unsigned char repeated : {' ', '\0', '\xff', '\x80'}) {
+    RandomBytes random(0xc0de0000 + repeated);
+    for (size_t size : kSizes) {
+      for (size_t offset = 0; offset < 16; ++offset) {
+        // A run of the value of every length up to the size, then bytes among which the value
+        // stands densely or sparsely.
+        for (size_t run = 0; run <= size; run += 1 + run / 4) {
+          Density density = kDensities[run % std::size(kDensities)];
+          std::vector<unsigned char> bytes = random.Sought(size, {repeated}, density);
+          std::fill(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(run), repeated);
+          if (run < size && bytes[run] == repeated) bytes[run] = random.Near(repeated);
+          ExactBuffer buffer(offset, bytes);
+          ASSERT_EQ(CountRepeated(buffer.data(), size, repeated), run)
+              << "value " << int(repeated) << ", size " << size << ", offset " << offset;
+          ASSERT_EQ(LeadingRun(buffer.data(), size, repeated), run);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "channel/channel.h"
 #include "tests/support/harness.h"
+#include "tests/support/lines.h"
 
 namespace ledgrix::testing {
 namespace {
@@ -214,8 +215,6 @@ const std::string kExport = Bytes(
     "\r\n"
     "\"1/7/1994\",\"\",30.00,1002,\"Tankstelle {94}lwechsel\",-30.00,\"Auto:Wartung/{94}l\"\r\n"
     "\"1/12/1994\",\"\",20.00,\"\",\"Versicherung\",-20.00,\"Lebensversicherung\"\r\n");
-
-std::string Spaces(int n) { return std::string(n, ' '); }
 
 /// The QIF file and log of kExport, with the UTF-8 forms of the export's bytes 0x81, 0x82,
 /// 0x94, 0xE1 and 0xE9 in the set.

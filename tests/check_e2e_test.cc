@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -349,14 +350,14 @@ TEST(CheckEndToEnd, Refusals) {
        "ledgrix: Option --reconcile cannot be given with --check\n" + hint},
       {{"--check", "--log=check.log", "export.txt", "export.qif"},
        64,
-       "ledgrix: Unknown option --log\n" + hint},
+       "ledgrix: Option --log cannot be given with --check\n" + hint},
       {{"--check", "--into=folder", "export.txt", "export.qif"},
        64,
-       "ledgrix: Unknown option --into\n" + hint},
+       "ledgrix: Option --into cannot be given with --check\n" + hint},
       {{"--check", "export.txt"}, 64, "ledgrix: Missing the output file name\n" + hint},
       {{"--check", "missing.txt", "export.qif"},
        1,
-       "ledgrix: Input file \"missing.txt\" does not exist\n"},
+       "ledgrix: input file \"missing.txt\" does not exist\n"},
       {{"--check", "export.txt", "missing.qif"},
        1,
        "ledgrix: QIF file \"missing.qif\" does not exist\n"},
@@ -370,6 +371,54 @@ TEST(CheckEndToEnd, Refusals) {
     EXPECT_TRUE(SameBytes(c.errors, run.stderr_));
     EXPECT_EQ(TakeFolder(dir.path()), before);
   }
+}
+
+// --check reads its command line as every run without questions: options after the names,
+// --quiet, "-" refused as a name, and a failure told on standard error with the file and the
+// reason (the child under LC_ALL=C), its code the status.
+TEST(CheckEndToEnd, TheCommandLineOfARunWithoutQuestions) {
+  const std::string examples = std::string(LEDGRIX_SOURCE_DIR) + "/examples/line-mode/";
+  TempDir dir;
+  dir.Write("export.txt", ReadFile(examples + "export.txt"));
+  dir.Write("export.qif", ReadFile(examples + "export.import-ready.qif"));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+  };
+  const std::vector<Case> cases = {
+      {{"export.txt", "export.qif", "--import-ready", "--check"},
+       0,
+       "Reconciled: 5 of 5 transactions, total -55.50\n",
+       ""},
+      {{"--check", "--quiet", "--import-ready", "export.txt", "export.qif"}, 0, "", ""},
+      {{"--check", "export.txt", "-"},
+       64,
+       "",
+       "ledgrix: \"-\" is no file name here: ledgrix reads and writes named files only, and "
+       "reads both again to reconcile them\nTry 'ledgrix --help'\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    BinaryRun run = RunBinary(dir.path(), c.args, "");
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_TRUE(SameBytes(c.out, run.stdout_));
+    EXPECT_TRUE(SameBytes(c.err, run.stderr_));
+  }
+
+  // A QIF file that opens but cannot be read (see the failure tests), where the system allows it.
+  int fd = open("/proc/self/mem", O_RDONLY);
+  char byte;
+  bool fails = fd >= 0 && read(fd, &byte, 1) < 0 && errno == EIO;
+  if (fd >= 0) close(fd);
+  if (!fails) return;
+  BinaryRun run =
+      RunBinaryWith(dir.path(), {"--check", "--layout=line", "export.txt", "/proc/self/mem"}, "",
+                    [] { return setenv("LC_ALL", "C", 1) == 0; });
+  EXPECT_EQ(run.status, 100);
+  EXPECT_TRUE(SameBytes("", run.stdout_));
+  EXPECT_TRUE(
+      SameBytes("ledgrix: cannot read \"/proc/self/mem\": Input/output error\n", run.stderr_));
 }
 
 TEST(CheckEndToEnd, PayeesInTheExportsCharacterSet) {

@@ -52,8 +52,7 @@ std::vector<std::string> InDir(const TempDir& dir, std::vector<std::string> args
 const std::string kOldLog = "old log\r\n";
 const std::string kOldOut = "old output\r\n";
 
-// The two-transaction line-mode example and what it converts to with the answers Y, N, N.
-std::string WorkedInput() { return Fixture("line_mode_worked_example/input.txt"); }
+// What the two-transaction line-mode example converts to with the answers Y, N, N.
 std::string WorkedOut() { return Fixture("line_mode_worked_example/out.qif"); }
 
 // ---------------------------------------------------------------------------------------------

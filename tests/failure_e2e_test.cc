@@ -19,7 +19,6 @@
 namespace ledgrix::testing {
 namespace {
 
-std::string WorkedInput() { return Fixture("line_mode_worked_example/input.txt"); }
 const std::string kLineModeBypassAnswers = Answered("Y", "N", "Y");
 
 namespace fs = std::filesystem;
@@ -214,9 +213,9 @@ TEST(Failure, ErrfileBeyondTheFileSizeLimitIsAFailedWrite) {
 // its only hand-over, the one before the totals, fails. The failure report is the last thing
 // on the console, with no total, summary or reconciliation after it; the log keeps its one
 // entry (the empty line after the split transaction B), and out.qif the bytes the limit let
-// through. Both the dialogue and a run without questions.
+// through. Both the dialogue and a run without questions, whose report is its line on
+// standard error (the child under LC_ALL=C, so that the reason's text is fixed).
 TEST(Failure, AnOutputThatFailsAtItsLastHandOverGetsNoTotals) {
-  const std::string title = "LEDGRIX v2.01 - Data Conversion Program\n";
   const std::string full_exists =
       "Output file \"/dev/full\" already exists\r\nOverwrite (Y/N) ? Y\r\n";
   const std::string report = "Runtime error 101 at 0002:0003.\r\n";
@@ -227,8 +226,9 @@ TEST(Failure, AnOutputThatFailsAtItsLastHandOverGetsNoTotals) {
     const char* shows;
     std::vector<std::string> args;
     std::string keys;
-    bool limited;         ///< a file-size limit of kLimit bytes; else the output is /dev/full
-    std::string console;  ///< the whole standard output
+    bool limited;            ///< a file-size limit of kLimit bytes; else the output is /dev/full
+    std::string console;     ///< the whole standard output
+    std::string error = "";  ///< the whole standard error
   };
   const std::vector<Case> cases = {
       {"the dialogue, out.qif at a file-size limit",
@@ -245,12 +245,14 @@ TEST(Failure, AnOutputThatFailsAtItsLastHandOverGetsNoTotals) {
        {"--layout=line", "in.txt", "out.qif"},
        "",
        true,
-       title + report},
+       "",
+       "ledgrix: cannot write \"out.qif\": File too large\n"},
       {"without questions, /dev/full",
        {"--layout=line", "--overwrite", "in.txt", "/dev/full"},
        "",
        false,
-       title + report},
+       "",
+       "ledgrix: cannot write \"/dev/full\": No space left on device\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shows);
@@ -258,11 +260,11 @@ TEST(Failure, AnOutputThatFailsAtItsLastHandOverGetsNoTotals) {
     dir.Write("in.txt", SplitExport(2));
     BinaryRun run = RunBinaryWith(dir.path(), c.args, c.keys, [&c] {
       struct rlimit limit = {kLimit, kLimit};
-      return !c.limited || setrlimit(RLIMIT_FSIZE, &limit) == 0;
+      return setenv("LC_ALL", "C", 1) == 0 && (!c.limited || setrlimit(RLIMIT_FSIZE, &limit) == 0);
     });
     EXPECT_EQ(run.status, 101);
     EXPECT_TRUE(SameBytes(c.console, run.stdout_));
-    EXPECT_TRUE(SameBytes("", run.stderr_));
+    EXPECT_TRUE(SameBytes(c.error, run.stderr_));
     EXPECT_TRUE(SameBytes(Lines({""}), dir.Read("errfile.txt")));
     if (c.limited) {
       EXPECT_TRUE(SameBytes(out.substr(0, kLimit), dir.Read("out.qif")));
@@ -355,6 +357,131 @@ TEST(Failure, UnreadableInputIsAReadFailure) {
       EXPECT_TRUE(SameBytes("", dir.Read(name))) << name;
     }
   }
+}
+
+}  // namespace
+}  // namespace ledgrix::testing
+
+namespace ledgrix::testing {
+namespace {
+
+// The same failures in runs without questions: one line on standard error that names the
+// operation, the file and the system's reason (the C locale's text, the child run under
+// LC_ALL=C), the failure code as the status, nothing on standard output. Code 203 cannot be
+// provoked here without the run failing earlier for the same reason, nor 2 without a race.
+TEST(Failure, RunsWithoutQuestionsNameTheFileAndTheReason) {
+  struct Case {
+    const char* shows;
+    std::function<void(const TempDir&)> lay;
+    std::vector<std::string> args;
+    std::string error;
+    int status;
+    std::function<bool()> in_child = nullptr;
+  };
+  const std::string in = WorkedInput();
+  auto lay_input = [in](const TempDir& dir) { dir.Write("in.txt", in); };
+  const std::vector<Case> cases = {
+      {"output in a missing folder",
+       lay_input,
+       {"in.txt", "nodir/out.qif"},
+       "cannot create \"nodir/out.qif\": No such file or directory",
+       3},
+      {"output below a plain file",
+       lay_input,
+       {"in.txt", "in.txt/out.qif"},
+       "cannot create \"in.txt/out.qif\": Not a directory",
+       3},
+      {"a folder in the output's place",
+       [in](const TempDir& dir) {
+         dir.Write("in.txt", in);
+         fs::create_directory(dir.File("out.qif"));
+       },
+       {"in.txt", "out.qif"},
+       "cannot create \"out.qif\": Is a directory",
+       5},
+      {"a folder in errfile.txt's place",
+       [in](const TempDir& dir) {
+         dir.Write("in.txt", in);
+         fs::create_directory(dir.File("errfile.txt"));
+       },
+       {"in.txt", "out.qif"},
+       "cannot create \"errfile.txt\": Is a directory",
+       5},
+      {"a folder in the place of the log named by --log",
+       [in](const TempDir& dir) {
+         dir.Write("in.txt", in);
+         fs::create_directory(dir.File("x.log"));
+       },
+       {"--log=x.log", "in.txt", "out.qif"},
+       "cannot create \"x.log\": Is a directory",
+       5},
+      {"the output /dev/full",
+       [](const TempDir& dir) { dir.Write("in.txt", SplitExport(kManySplits)); },
+       {"--overwrite", "in.txt", "/dev/full"},
+       "cannot write \"/dev/full\": No space left on device",
+       101},
+      {"errfile.txt beyond the file size limit",
+       [](const TempDir& dir) { dir.Write("in.txt", SplitExport(kManySplits)); },
+       {"--bypass-splits", "in.txt", "out.qif"},
+       "cannot write \"errfile.txt\": File too large",
+       101,
+       [] {
+         struct rlimit limit = {100000, 100000};
+         return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+       }},
+#ifndef __SANITIZE_ADDRESS__
+      // (The sanitizers' runtime needs descriptors of its own: their build leaves this out.)
+      // Five descriptors: standard output and error (standard input is closed), the folder's
+      // lock, the input and the output; errfile.txt would be the sixth.
+      {"too many open files at the creation of errfile.txt",
+       lay_input,
+       {"in.txt", "out.qif"},
+       "cannot create \"errfile.txt\": Too many open files",
+       4,
+       [] {
+         for (int fd = 3; fd < 1024; ++fd) close(fd);
+         struct rlimit limit = {5, 5};
+         return setrlimit(RLIMIT_NOFILE, &limit) == 0;
+       }},
+#endif
+      {"standard output /dev/full: the summary cannot be written",
+       lay_input,
+       {"in.txt", "out.qif"},
+       "cannot write standard output: No space left on device",
+       101,
+       [] {
+         int full = open("/dev/full", O_WRONLY);
+         return full >= 0 && dup2(full, STDOUT_FILENO) == STDOUT_FILENO;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shows);
+    TempDir dir;
+    c.lay(dir);
+    std::vector<std::string> args = {"--layout=line", "--no-mym10"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    BinaryRun run = RunBinaryWith(dir.path(), args, "", [&c] {
+      return setenv("LC_ALL", "C", 1) == 0 && close(STDIN_FILENO) == 0 &&
+             (!c.in_child || c.in_child());
+    });
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_TRUE(SameBytes("", run.stdout_));
+    EXPECT_TRUE(SameBytes("ledgrix: " + c.error + "\n", run.stderr_));
+  }
+
+  // An input that opens but cannot be read, where the system allows the look (see above).
+  int fd = open("/proc/self/mem", O_RDONLY);
+  char byte;
+  bool fails = fd >= 0 && read(fd, &byte, 1) < 0 && errno == EIO;
+  if (fd >= 0) close(fd);
+  if (!fails) return;
+  TempDir dir;
+  BinaryRun run = RunBinaryWith(dir.path(), {"--layout=line", "/proc/self/mem", "out.qif"}, "",
+                                [] { return setenv("LC_ALL", "C", 1) == 0; });
+  EXPECT_EQ(run.status, 100);
+  EXPECT_TRUE(SameBytes("", run.stdout_));
+  EXPECT_TRUE(
+      SameBytes("ledgrix: cannot read \"/proc/self/mem\": Input/output error\n", run.stderr_));
 }
 
 }  // namespace

@@ -15,8 +15,6 @@
 namespace ledgrix::testing {
 namespace {
 
-std::string Spaces(int n) { return std::string(n, ' '); }
-
 // One report line: five spaces, the name, the gap stated by hand, the adjusted form.
 std::string Entry(const std::string& name, int gap, const std::string& adjusted) {
   return Spaces(5) + name + Spaces(gap) + adjusted;
@@ -250,19 +248,18 @@ TEST(FullCategories, BypassedSplitLinesAreNotRecorded) {
                         c.log));
 }
 
-// The whole-name report line for one registry, and nothing for a registry that the form has
-// no rule for.
-TEST(FullCategories, ReportAdjustmentsOfOneRegistry) {
+// The whole-name report lines of the slash registry, and no section for the registries that
+// the form has no rule for, whatever they hold.
+TEST(FullCategories, ReportsTheSlashRegistryAlone) {
   MemoryConversion m("", {.full_categories = true});
-  SortedTextSet set;
-  RecordAdjustment(set, Text("Auto:Fuel/Oil/Gas"));
-  RecordAdjustment(set, Text("/"));
-  ReportAdjustments(m.run(), set, &Conversion::ColonSet);
-  ReportAdjustments(m.run(), set, &Conversion::LongSet);
-  ReportAdjustments(m.run(), set, &Conversion::SlashSet);
-  EXPECT_TRUE(SameBytes(
-      Lines({Entry("/", 34, "@"), Entry("Auto:Fuel/Oil/Gas", 18, "Auto:Fuel@Oil@Gas"), "", ""}),
-      m.FlushedLog()));
+  for (SortedTextSet* set : {&m.run().ColonSet, &m.run().LongSet, &m.run().SlashSet}) {
+    RecordAdjustment(*set, Text("Auto:Fuel/Oil/Gas"));
+    RecordAdjustment(*set, Text("/"));
+  }
+  ReportAllAdjustments(m.run());
+  EXPECT_TRUE(SameBytes(Lines({kSlashHeading, Entry("/", 34, "@"),
+                               Entry("Auto:Fuel/Oil/Gas", 18, "Auto:Fuel@Oil@Gas"), "", ""}),
+                        m.FlushedLog()));
 }
 
 // Whole exports: with whole names only the L and S lines that were adjusted and the report

@@ -13,9 +13,6 @@
 namespace ledgrix::testing {
 namespace {
 
-constexpr Options kLineMode{.line_mode = true};
-constexpr Options kStreamMode{.line_mode = false};
-
 // One step of the header conversion, as ConvertHeader takes it.
 struct Step {
   const char* name;

@@ -10,8 +10,6 @@
 namespace ledgrix::testing {
 namespace {
 
-constexpr Options kLineMode{.line_mode = true};
-
 std::string Memo(const std::string& text) { return kMemoPrefix + text + "\""; }
 std::string Address(const std::string& text) { return kAddressPrefix + text + "\""; }
 

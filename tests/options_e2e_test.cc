@@ -34,30 +34,40 @@ const std::string kExamples = std::string(LEDGRIX_SOURCE_DIR) + "/examples";
 
 std::string Example(const std::string& name) { return ReadFile(kExamples + "/" + name); }
 
-/// What a run without questions writes to standard output before anything else.
-const std::string kTitle = "LEDGRIX v2.01 - Data Conversion Program\n";
 const std::string kOldLog = "old log\r\n";
 const std::string kOldOut = "old output\r\n";
-
-/// Closes the child's standard input; it may be closed already when the tests run without one.
-bool CloseStandardInput() { return close(STDIN_FILENO) == 0 || errno == EBADF; }
 
 /// A run with standard input closed, as a script without a terminal starts it.
 BinaryRun RunWithoutInput(const TempDir& dir, const std::vector<std::string>& args) {
   return RunBinaryWith(dir.path(), args, "", CloseStandardInput);
 }
 
-/// The summary of a run without questions in `dir`, as the rules word it, after the title.
+/// The summary of a run without questions in `dir`, as the rules word it: `log_holds` is what
+/// its "Log:" line says errfile.txt holds.
 std::string Summary(const TempDir& dir, int transactions, int l_lines, int s_lines,
-                    const std::string& layout, bool log_has_entries,
+                    const std::string& layout, const std::string& log_holds,
                     const std::string& output = "out.qif") {
   const std::string folder = fs::canonical(dir.path()).string();
   return "Converted " + std::to_string(transactions) + " transactions (" + std::to_string(l_lines) +
          " L lines, " + std::to_string(s_lines) + " S lines) in the " + layout + " layout\n" +
-         "QIF file: " + folder + "/" + output + "\n" +
-         (log_has_entries ? "errfile.txt holds entries to look at: " + folder + "/errfile.txt\n"
-                          : "errfile.txt is empty\n");
+         "QIF file: " + folder + "/" + output + "\n" + "Log: " + folder +
+         "/errfile.txt: " + log_holds + "\n";
 }
+
+const std::string kNothing = "nothing to look at";
+
+/// What errfile.txt holds after the line-mode example: its report lists Household*Utilities
+/// as too long, Auto*Fuel/Oil and Gifts/Charity with a slash, Auto:Fuel/Oil and
+/// Household:Utilities with a colon.
+const std::string kLineExampleLog =
+    "1 category name cut to length, 2 category names with their slash replaced, 2 category names "
+    "with their colon replaced";
+/// After the stream-mode example: Books/Magazines and Auto:Parts in the report, the Cafe line
+/// that ends its transaction, the opening balance bypassed, and the Cafe's missing record that
+/// the reconciliation lists.
+const std::string kStreamExampleLog =
+    "1 category name with its slash replaced, 1 category name with its colon replaced, 1 "
+    "transaction ended by an unexpected line, 1 header record bypassed, 1 record to look at";
 
 /// The reconciliation's line when the QIF file holds every one of the `n` transactions of
 /// the export and their total.
@@ -115,18 +125,26 @@ struct CommandCase {
   std::function<void(const TempDir&)> also_lay = nullptr;
 };
 
+const std::string kVersion =
+    "ledgrix 2.01\nCopyright (C) 2026 the ledgrix developers\nAll rights reserved.\n";
+
 std::vector<CommandCase> CommandCases() {
   const std::string in = Fixture("line_mode_worked_example/input.txt");
   const Snapshot plain = {{"in.txt", in}, {"errfile.txt", kOldLog}};
   const Snapshot with_output = {{"in.txt", in}, {"out.qif", kOldOut}, {"errfile.txt", kOldLog}};
   const std::string unsafe_log =
-      "errfile.txt is a link, a special file or a file with more than one name; it is left as it "
-      "is: remove it or convert in another folder\n";
+      "ledgrix: errfile.txt is a link, a special file or a file with more than one name; it is "
+      "left as it is: remove it or convert in another folder\n";
   const std::string not_three =
-      "Input file, output file and errfile.txt must be three different files\n";
+      "ledgrix: input file, output file and errfile.txt must be three different files\n";
+  const std::string unsafe_named_log =
+      "ledgrix: the log \"x.log\" is a link, a special file or a file with more than one name; "
+      "it is left as it is: remove it or name another log\n";
+  const std::string out_exists =
+      "ledgrix: output file \"out.qif\" already exists: give --overwrite to replace it\n";
   std::vector<CommandCase> cases = {
-      {"--version", plain, {"--version"}, 0, "ledgrix 2.01\n", ""},
-      {"--version with names", plain, {"--version", "in.txt", "out.qif"}, 0, "ledgrix 2.01\n", ""},
+      {"--version", plain, {"--version"}, 0, kVersion, ""},
+      {"--version with names", plain, {"--version", "in.txt", "out.qif"}, 0, kVersion, ""},
 
       // Usage errors: status 64, no banner, the message and the hint on standard error.
       {"an unknown long option",
@@ -265,6 +283,25 @@ std::vector<CommandCase> CommandCases() {
        64,
        "",
        Usage("Unexpected argument \"extra\" after the output file name")},
+      {"- as the output of a run without questions",
+       plain,
+       {"--layout=auto", "in.txt", "-"},
+       64,
+       "",
+       Usage("\"-\" is no file name here: ledgrix reads and writes named files only, and reads "
+             "both again to reconcile them")},
+      {"an option after the names makes a run without questions: three names",
+       plain,
+       {"in.txt", "out.qif", "extra", "--layout=auto"},
+       64,
+       "",
+       Usage("Unexpected argument \"extra\" after the output file name")},
+      {"an option after the one name",
+       plain,
+       {"in.txt", "--layout=auto"},
+       64,
+       "",
+       Usage("Missing the output file name")},
       {"an option in the dialogue form needs the two names as well",
        plain,
        {"--bypass-splits", "in.txt"},
@@ -272,74 +309,75 @@ std::vector<CommandCase> CommandCases() {
        "",
        Usage("Missing the output file name")},
 
-      // Refusals of a run without questions: the title line, then the refusal on standard
-      // error alone, status 1, before any file is created or emptied.
+      // Refusals of a run without questions: nothing on standard output, each refusal one line
+      // on standard error, status 1, before any file is created or emptied.
       {"input missing",
        {{"errfile.txt", kOldLog}},
        {"--layout=line", "missing.txt", "out.qif"},
        1,
-       kTitle,
-       "Input file \"missing.txt\" does not exist\n"},
+       "",
+       "ledgrix: input file \"missing.txt\" does not exist\n"},
       {"input a directory",
        {{"indir/", ""}},
        {"--layout=auto", "indir", "out.qif"},
        1,
-       kTitle,
-       "Input file \"indir\" does not exist\n"},
-      {"input missing, output present: both lines, the input's first",
+       "",
+       "ledgrix: input file \"indir\" does not exist\n"},
+      {"input missing, output present: both refusals, the input's first",
        with_output,
        {"--layout=line", "missing.txt", "out.qif"},
        1,
-       kTitle,
-       "Input file \"missing.txt\" does not exist\nOutput file \"out.qif\" already exists\n"},
+       "",
+       "ledgrix: input file \"missing.txt\" does not exist\n" + out_exists},
       {"output present and no --overwrite",
        with_output,
        {"--layout=line", "in.txt", "out.qif"},
        1,
-       kTitle,
-       "Output file \"out.qif\" already exists\nGive --overwrite to replace it\n"},
+       "",
+       out_exists},
       {"output present and --no-overwrite",
        with_output,
        {"--layout=stream", "--no-overwrite", "in.txt", "out.qif"},
        1,
-       kTitle,
-       "Output file \"out.qif\" already exists\nGive --overwrite to replace it\n"},
+       "",
+       out_exists},
       {"of --overwrite and --no-overwrite the last counts",
        with_output,
        {"--layout=line", "--overwrite", "--no-overwrite", "in.txt", "out.qif"},
        1,
-       kTitle,
-       "Output file \"out.qif\" already exists\nGive --overwrite to replace it\n"},
+       "",
+       out_exists},
       {"output a link that leads nowhere exists",
        plain,
        {"--layout=line", "in.txt", "out.qif"},
        1,
-       kTitle,
-       "Output file \"out.qif\" already exists\nGive --overwrite to replace it\n",
+       "",
+       out_exists,
        [](const TempDir& dir) { ASSERT_EQ(symlink("gone.qif", dir.File("out.qif").c_str()), 0); }},
       {"input named as output, --overwrite or not",
        plain,
        {"--layout=line", "--overwrite", "in.txt", "in.txt"},
        1,
-       kTitle,
+       "",
        not_three},
       {"output errfile.txt",
        plain,
        {"--layout=auto", "in.txt", "errfile.txt"},
        1,
-       kTitle,
-       "Output file \"errfile.txt\" already exists\n" + not_three},
+       "",
+       "ledgrix: output file \"errfile.txt\" already exists: give --overwrite to replace it\n" +
+           not_three},
       {"input errfile.txt",
        {{"errfile.txt", in}},
        {"--layout=line", "errfile.txt", "out.qif"},
        1,
-       kTitle,
+       "",
        not_three},
       {"errfile.txt a link to another file",
        {{"in.txt", in}, {"other.txt", kOldLog}},
        {"--layout=line", "in.txt", "out.qif"},
        1,
-       kTitle,
+       "",
        unsafe_log,
        [](const TempDir& dir) {
          ASSERT_EQ(symlink("other.txt", dir.File("errfile.txt").c_str()), 0);
@@ -348,16 +386,67 @@ std::vector<CommandCase> CommandCases() {
        {{"in.txt", in}},
        {"--layout=auto", "in.txt", "out.qif"},
        1,
-       kTitle,
+       "",
        unsafe_log,
        [](const TempDir& dir) { ASSERT_EQ(mkfifo(dir.File("errfile.txt").c_str(), 0666), 0); }},
+      // --log=FILE under every rule of errfile.txt.
+      {"the log a link to another file",
+       {{"in.txt", in}, {"other.txt", kOldLog}},
+       {"--layout=line", "--log=x.log", "in.txt", "out.qif"},
+       1,
+       "",
+       unsafe_named_log,
+       [](const TempDir& dir) { ASSERT_EQ(symlink("other.txt", dir.File("x.log").c_str()), 0); }},
+      {"the log a link that leads nowhere",
+       {{"in.txt", in}},
+       {"--layout=line", "--log=x.log", "in.txt", "out.qif"},
+       1,
+       "",
+       unsafe_named_log,
+       [](const TempDir& dir) { ASSERT_EQ(symlink("gone.log", dir.File("x.log").c_str()), 0); }},
+      {"the log a FIFO",
+       {{"in.txt", in}},
+       {"--layout=auto", "--log=x.log", "in.txt", "out.qif"},
+       1,
+       "",
+       unsafe_named_log,
+       [](const TempDir& dir) { ASSERT_EQ(mkfifo(dir.File("x.log").c_str(), 0666), 0); }},
+      {"the log a file of two names",
+       {{"in.txt", in}, {"x.log", kOldLog}},
+       {"--layout=line", "--log=x.log", "in.txt", "out.qif"},
+       1,
+       "",
+       unsafe_named_log,
+       [](const TempDir& dir) {
+         ASSERT_EQ(link(dir.File("x.log").c_str(), dir.File("y.log").c_str()), 0);
+       }},
+      {"the log the input",
+       plain,
+       {"--layout=line", "--log=in.txt", "in.txt", "out.qif"},
+       1,
+       "",
+       "ledgrix: input file, output file and the log \"in.txt\" must be three different files\n"},
+      {"the log the output, through another name of its folder",
+       {{"in.txt", in}, {"sub/", ""}},
+       {"--layout=line", "--log=sub/../out.qif", "in.txt", "out.qif"},
+       1,
+       "",
+       "ledgrix: input file, output file and the log \"sub/../out.qif\" must be three different "
+       "files\n"},
+      {"the log -",
+       plain,
+       {"--layout=line", "--log=-", "in.txt", "out.qif"},
+       64,
+       "",
+       Usage("\"-\" is no file name here: ledgrix reads and writes named files only, and reads "
+             "both again to reconcile them")},
       {"the layout cannot be told",
        {{"in.txt", "title\r\nhello\r\n"}, {"errfile.txt", kOldLog}},
        {"--layout=auto", "in.txt", "out.qif"},
        1,
-       kTitle,
-       "Cannot tell the layout of \"in.txt\" from its lines: give --layout=line (MYM 9.0 and "
-       "later) or --layout=stream\n"},
+       "",
+       "ledgrix: cannot tell the layout of \"in.txt\" from its lines: give --layout=line (MYM "
+       "9.0 and later) or --layout=stream\n"},
   };
   return cases;
 }
@@ -412,12 +501,27 @@ std::vector<std::string> LeadingNames(std::string_view line) {
 // are the manual page's own lists; each begins one line of the text, and each status one line
 // after "Exit status:".
 TEST(OptionsCommandLine, HelpNamesEveryOptionAndExitStatus) {
-  const std::vector<std::string> options = {
-      "-h",         "--help",          "--version",         "--layout",       "--mym10",
-      "--no-mym10", "--bypass-splits", "--overwrite",       "--no-overwrite", "--import-ready",
-      "--account",  "--charset",       "--full-categories", "--reconcile"};
-  const std::vector<std::string> statuses = {"0", "1", "64",  "65",  "2",   "3",
-                                             "4", "5", "100", "101", "203", "255"};
+  const std::vector<std::string> options = {"-h",
+                                            "--help",
+                                            "--version",
+                                            "--layout",
+                                            "--mym10",
+                                            "--no-mym10",
+                                            "--bypass-splits",
+                                            "--overwrite",
+                                            "--no-overwrite",
+                                            "--import-ready",
+                                            "--account",
+                                            "--charset",
+                                            "--full-categories",
+                                            "--reconcile",
+                                            "--quiet",
+                                            "--log",
+                                            "--into",
+                                            "--type",
+                                            "--check"};
+  const std::vector<std::string> statuses = {"0", "1",   "64",  "65",  "2",   "3",  "4",
+                                             "5", "100", "101", "203", "130", "255"};
   const std::vector<std::vector<std::string>> command_lines = {
       {"-h"}, {"--help", "in.txt", "out.qif"}, {"--layout=auto", "--help", "in.txt", "out.qif"}};
   std::string first_help;
@@ -480,14 +584,97 @@ TEST(OptionsCommandLine, AnotherRunInTheFolderIsARefusal) {
   BinaryRun run = RunWithoutInput(dir, {"--layout=line", "--no-mym10", "in.txt", "out.qif"});
   close(held);
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(SameBytes(kTitle, run.stdout_));
+  EXPECT_TRUE(SameBytes("", run.stdout_));
   EXPECT_TRUE(SameBytes(
-      "Another conversion is running in this folder; try again when it has ended\n", run.stderr_));
+      "ledgrix: another conversion is running in this folder; try again when it has ended\n",
+      run.stderr_));
   EXPECT_EQ(TakeFolder(dir.path()), before) << "a file was created or changed";
 
   BinaryRun again = RunWithoutInput(dir, {"--layout=line", "--no-mym10", "in.txt", "out.qif"});
   EXPECT_EQ(again.status, 0);
   EXPECT_TRUE(SameBytes(Fixture("line_mode_worked_example/out.qif"), dir.Read("out.qif")));
+}
+
+// Options stand before, between or after the names up to a lone --; a single dash after the
+// first name is a name. Each run converts the worked example as the dialogue would.
+TEST(OptionsCommandLine, OptionsAnywhereUpToALoneDoubleDash) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string input = "in.txt", output = "out.qif";
+  };
+  const std::vector<Case> cases = {
+      {{"in.txt", "out.qif", "--layout=line", "--no-mym10"}},
+      {{"in.txt", "--layout=line", "out.qif", "--no-mym10"}},
+      {{"--layout=line", "in.txt", "-out.qif", "--no-mym10"}, "in.txt", "-out.qif"},
+      {{"--no-mym10", "--layout=line", "--", "-in.txt", "out.qif"}, "-in.txt"},
+      {{"--layout=line", "--no-mym10", "in.txt", "--", "--out.qif"}, "in.txt", "--out.qif"},
+  };
+  const std::string source = "line_mode_worked_example/";
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += " " + a;
+    SCOPED_TRACE(shown);
+    TempDir dir;
+    dir.Write(c.input, Fixture(source + "input.txt"));
+    BinaryRun run = RunWithoutInput(dir, c.args);
+    EXPECT_EQ(run.status, 0);
+    // 100.00 - 25.50
+    EXPECT_TRUE(SameBytes(
+        Summary(dir, 2, 2, 2, "line", kNothing, c.output) + Reconciled(2, "+74.50"), run.stdout_));
+    EXPECT_TRUE(SameBytes("", run.stderr_));
+    EXPECT_TRUE(SameBytes(Fixture(source + "out.qif"), dir.Read(c.output)));
+  }
+}
+
+// The lock of --log=FILE is taken on FILE's folder: a run whose log goes into a folder that
+// another run holds is refused, one whose log goes elsewhere converts beside it.
+TEST(OptionsLog, TheLockIsOnTheFolderOfTheLog) {
+  TempDir dir;
+  Lay(dir, {{"in.txt", Fixture("line_mode_worked_example/input.txt")}, {"logs/", ""}});
+  int held = open(dir.File("logs").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  Snapshot before = TakeFolder(dir.path());
+  BinaryRun run =
+      RunWithoutInput(dir, {"--layout=line", "--log=logs/a.log", "--no-mym10", "in.txt", "a.qif"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(SameBytes("", run.stdout_));
+  EXPECT_TRUE(SameBytes(
+      "ledgrix: another conversion is running in the folder of the log \"logs/a.log\"; try "
+      "again when it has ended\n",
+      run.stderr_));
+  EXPECT_EQ(TakeFolder(dir.path()), before) << "a file was created or changed";
+  BinaryRun beside =
+      RunWithoutInput(dir, {"--layout=line", "--log=b.log", "--no-mym10", "in.txt", "b.qif"});
+  close(held);
+  EXPECT_EQ(beside.status, 0);
+  EXPECT_TRUE(dir.Exists("b.log"));
+}
+
+// Two runs in one folder one after the other, each with its own log: both logs stay, each
+// with its own conversion's entries, and errfile.txt is not written. The second export has
+// a split transaction before its last, which puts one empty line in its log.
+TEST(OptionsLog, TwoRunsKeepTheirOwnLogs) {
+  TempDir dir;
+  Lay(dir, {{"checking.txt", Example("line-mode/export.txt")},
+            {"visa.txt", Fixture("line_mode_worked_example/input.txt")}});
+  BinaryRun first = RunWithoutInput(dir, {"--layout=auto", "--import-ready", "checking.txt",
+                                          "checking.qif", "--log=checking.log"});
+  BinaryRun second = RunWithoutInput(
+      dir, {"--layout=auto", "--no-mym10", "--log=visa.log", "visa.txt", "visa.qif"});
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(second.status, 0);
+  EXPECT_TRUE(SameBytes("", first.stderr_ + second.stderr_));
+  EXPECT_TRUE(SameBytes(Example("line-mode/errfile.txt"), dir.Read("checking.log")));
+  EXPECT_TRUE(SameBytes(Fixture("line_mode_worked_example/errfile.txt"), dir.Read("visa.log")));
+  EXPECT_FALSE(dir.Exists("errfile.txt"));
+  const std::string folder = fs::canonical(dir.path()).string();
+  EXPECT_NE(first.stdout_.find("\nLog: " + folder + "/checking.log: " + kLineExampleLog + "\n"),
+            std::string::npos)
+      << Escape(first.stdout_);
+  EXPECT_NE(second.stdout_.find("\nLog: " + folder + "/visa.log: nothing to look at\n"),
+            std::string::npos)
+      << Escape(second.stdout_);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -656,11 +843,13 @@ TEST(OptionsWithoutQuestions, ConvertLikeTheDialogueWithTheSameAnswers) {
     // The fixtures hold odd transactions on purpose, so some reconcile and some do not; what
     // the reconciliation finds is tested with it. Here: the conversion is the dialogue's, and
     // what the reconciliation adds comes after it.
-    const std::string summary =
-        kTitle + Summary(dir, TransactionsOf(Fixture(source + "console.txt")),
-                         LinesWithCode(qif, 'L'), LinesWithCode(qif, 'S'), c.layout, !log.empty());
+    // What the log holds is counted by kind in the tests of the "Log:" line; here the line
+    // must name the log.
+    std::string summary = Summary(dir, TransactionsOf(Fixture(source + "console.txt")),
+                                  LinesWithCode(qif, 'L'), LinesWithCode(qif, 'S'), c.layout, "");
+    summary.pop_back();
     ASSERT_TRUE(run.stdout_.starts_with(summary)) << Escape(run.stdout_);
-    const std::string reconciled = run.stdout_.substr(summary.size());
+    const std::string reconciled = run.stdout_.substr(run.stdout_.find('\n', summary.size()) + 1);
     const std::string errfile = dir.Read("errfile.txt");
     ASSERT_TRUE(errfile.starts_with(log)) << "errfile.txt";
     const std::string section = errfile.substr(log.size());
@@ -692,8 +881,8 @@ TEST(OptionsWithoutQuestions, OverwriteReplacesAndNoOverwriteOnlyRefuses) {
     EXPECT_EQ(run.status, 0);
     // The split transaction is the last: nothing for the log.
     // 100.00 - 25.50
-    EXPECT_TRUE(SameBytes(kTitle + Summary(dir, 2, 2, 2, "line", false) + Reconciled(2, "+74.50"),
-                          run.stdout_));
+    EXPECT_TRUE(
+        SameBytes(Summary(dir, 2, 2, 2, "line", kNothing) + Reconciled(2, "+74.50"), run.stdout_));
     EXPECT_TRUE(SameBytes("", run.stderr_));
     EXPECT_TRUE(SameBytes(Fixture(source + "out.qif"), dir.Read("out.qif")));
     EXPECT_TRUE(SameBytes(Fixture(source + "errfile.txt"), dir.Read("errfile.txt")));
@@ -704,15 +893,15 @@ TEST(OptionsWithoutQuestions, OverwriteReplacesAndNoOverwriteOnlyRefuses) {
 // the layout options. The QIF file is empty, errfile.txt too in line mode.
 TEST(OptionsWithoutQuestions, NoTransactionFromAnExportWithLinesWarns) {
   const std::string warning =
-      "Warning: no transaction was found after the title line; check the layout "
-      "(--layout=line or --layout=stream)\n";
+      "ledgrix: warning: no transaction was found after the title line of \"in.txt\"; check the "
+      "layout (--layout=line or --layout=stream)\n";
   TempDir dir;
   dir.Write("in.txt", "Account export\r\nNothing here is a transaction\r\n\"Opening balance\"\r\n");
   BinaryRun run = RunWithoutInput(dir, {"--layout=line", "in.txt", "out.qif"});
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(
-      SameBytes(kTitle + Summary(dir, 0, 0, 0, "line", false) + warning + Reconciled(0, "0.00"),
-                run.stdout_));
+      SameBytes(Summary(dir, 0, 0, 0, "line", kNothing) + Reconciled(0, "0.00"), run.stdout_));
+  EXPECT_TRUE(SameBytes(warning, run.stderr_));
   EXPECT_TRUE(SameBytes("", dir.Read("out.qif")));
   EXPECT_TRUE(SameBytes("", dir.Read("errfile.txt")));
 
@@ -721,8 +910,9 @@ TEST(OptionsWithoutQuestions, NoTransactionFromAnExportWithLinesWarns) {
   title_only.Write("in.txt", "Account export\r\n");
   BinaryRun alone = RunWithoutInput(title_only, {"--layout=line", "in.txt", "out.qif"});
   EXPECT_EQ(alone.status, 0);
-  EXPECT_TRUE(SameBytes(
-      kTitle + Summary(title_only, 0, 0, 0, "line", false) + Reconciled(0, "0.00"), alone.stdout_));
+  EXPECT_TRUE(SameBytes(Summary(title_only, 0, 0, 0, "line", kNothing) + Reconciled(0, "0.00"),
+                        alone.stdout_));
+  EXPECT_TRUE(SameBytes("", alone.stderr_));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -738,13 +928,14 @@ struct ExampleRun {
   const char* folder;
   const char* layout;
   int transactions, l_lines, s_lines;
+  std::string log_holds;
   int status;
   std::string reconciled;    ///< the console's lines after the summary
   std::string needs_a_look;  ///< the section then at the end of errfile.txt
 };
 const ExampleRun kExampleRuns[] = {
-    {"line-mode", "line", 5, 5, 2, 0, Reconciled(5, "-55.50"), ""},
-    {"stream-mode", "stream", 4, 4, 2, 65,
+    {"line-mode", "line", 5, 5, 2, kLineExampleLog, 0, Reconciled(5, "-55.50"), ""},
+    {"stream-mode", "stream", 4, 4, 2, kStreamExampleLog, 65,
      "Check: 1 of 5 records need a look (listed in errfile.txt)\n"
      "Export: 5 transactions, total -187.00   QIF file: 4 records, total -182.00\n",
      "The following records need a look\r\n"
@@ -764,8 +955,7 @@ TEST(OptionsExamples, ImportReadyWithoutQuestions) {
       BinaryRun run = RunWithoutInput(dir, args);
       EXPECT_EQ(run.status, e.status);
       EXPECT_TRUE(SameBytes(
-          kTitle +
-              Summary(dir, e.transactions, e.l_lines, e.s_lines, e.layout, true, "export.qif") +
+          Summary(dir, e.transactions, e.l_lines, e.s_lines, e.layout, e.log_holds, "export.qif") +
               e.reconciled,
           run.stdout_));
       EXPECT_TRUE(SameBytes("", run.stderr_));
@@ -776,6 +966,43 @@ TEST(OptionsExamples, ImportReadyWithoutQuestions) {
           SameBytes(Example(source + "errfile.txt") + e.needs_a_look, dir.Read("errfile.txt")));
     }
   }
+}
+
+// The Log: line over line_mode_bypass, counted by hand from its NOTES.md: the report's 7
+// names too long, 3 with a slash and 6 with a colon; the 13 bypassed split lines (15, 19, 21,
+// 24, 25, 43, 46, 48, 49, 58, 59, 62, 64); the memo lines 3, 20 and 23 that no record takes.
+// Then the records the reconciliation lists, as many as its Check: line says.
+TEST(OptionsLog, TheLogLineCountsEachKindInTheTablesOrder) {
+  TempDir dir;
+  dir.Write("in.txt", Fixture("line_mode_bypass/input.txt"));
+  BinaryRun run =
+      RunWithoutInput(dir, {"--layout=line", "--no-mym10", "--bypass-splits", "in.txt", "out.qif"});
+  EXPECT_EQ(run.status, 65);
+  size_t check = run.stdout_.find("\nCheck: ");
+  ASSERT_NE(check, std::string::npos) << Escape(run.stdout_);
+  const std::string looks =
+      run.stdout_.substr(check + 8, run.stdout_.find(' ', check + 8) - check - 8);
+  const std::string folder = fs::canonical(dir.path()).string();
+  EXPECT_NE(run.stdout_.find("\nLog: " + folder +
+                             "/errfile.txt: 7 category names cut to length, 3 category names with "
+                             "their slash replaced, 6 category names with their colon replaced, "
+                             "13 allocations bypassed, 3 memo lines not converted, " +
+                             looks + " records to look at\n"),
+            std::string::npos)
+      << Escape(run.stdout_);
+}
+
+// The reconciliation's lines name the log that holds its list.
+TEST(OptionsLog, TheReconciliationNamesTheLog) {
+  TempDir dir;
+  dir.Write("export.txt", Example("stream-mode/export.txt"));
+  BinaryRun run = RunWithoutInput(dir, {"--layout=auto", "--log=cash.log", "export.txt", "x.qif"});
+  EXPECT_EQ(run.status, 65);
+  EXPECT_TRUE(run.stdout_.ends_with(
+      "Check: 1 of 5 records need a look (listed in cash.log)\n"
+      "Export: 5 transactions, total -187.00   QIF file: 4 records, total -182.00\n"))
+      << Escape(run.stdout_);
+  EXPECT_TRUE(dir.Read("cash.log").ends_with(kExampleRuns[1].needs_a_look));
 }
 
 // An LF-only copy of each example: the guess takes 10 alone as a line end too, and tells the
@@ -858,7 +1085,7 @@ TEST(OptionsLayoutGuess, ChoosesOrRefusesOnTheFirstTwoHundredLines) {
     std::string input;
     const char* layout;           ///< nullptr: refused
     std::string qif;              ///< when converted
-    bool logs = false;            ///< errfile.txt holds entries
+    std::string logs = kNothing;  ///< what the "Log:" line says errfile.txt holds
     std::string reconciled = "";  ///< when not every transaction has its record
   };
   const std::vector<Case> cases = {
@@ -866,16 +1093,19 @@ TEST(OptionsLayoutGuess, ChoosesOrRefusesOnTheFirstTwoHundredLines) {
       {"a stream-layout transaction", title + stream_txn, "stream", stream_qif},
       // The transaction on the title line is not converted: the reconciliation says so.
       {"the title line is not looked at",
-       stream_txn.substr(0, stream_txn.find('\n') + 1) + line_txn, "line", line_qif, true,
+       stream_txn.substr(0, stream_txn.find('\n') + 1) + line_txn, "line", line_qif,
+       "1 record to look at",
        "Check: 1 of 2 records need a look (listed in errfile.txt)\n"
        "Export: 2 transactions, total -24.00   QIF file: 1 records, total -12.00\n"},
       {"the 200th line tells", title + Repeat(neither, 199) + line_txn, "line", line_qif},
       {"empty lines are not counted", title + Repeat(neither + "\r\n\r\n", 199) + "\r\n" + line_txn,
        "line", line_qif},
       // The address line belongs to no transaction: errfile.txt says it was not converted.
-      {"an address line alone", title + "\"\",\"\",\"\",\"\",\"12 Main St\"\r\n", "line", "", true},
+      {"an address line alone", title + "\"\",\"\",\"\",\"\",\"12 Main St\"\r\n", "line", "",
+       "1 address line not converted"},
+      // Five spaces, X, 13 and 10: eight records.
       {"a line of five spaces alone: each of its bytes an unexpected record", title + "     X\r\n",
-       "stream", "", true},
+       "stream", "", "8 header records bypassed"},
       {"the 201st line is not looked at", title + Repeat(neither, 200) + line_txn, nullptr, ""},
       {"lines of both layouts", title + line_txn + stream_txn, nullptr, ""},
       {"four spaces are not the stream layout's", title + "    X\r\n", nullptr, ""},
@@ -894,23 +1124,22 @@ TEST(OptionsLayoutGuess, ChoosesOrRefusesOnTheFirstTwoHundredLines) {
     BinaryRun run = RunWithoutInput(dir, {"--layout=auto", "--no-mym10", "in.txt", "out.qif"});
     if (c.layout == nullptr) {
       EXPECT_EQ(run.status, 1);
-      EXPECT_TRUE(SameBytes(kTitle, run.stdout_));
+      EXPECT_TRUE(SameBytes("", run.stdout_));
       EXPECT_TRUE(
-          SameBytes("Cannot tell the layout of \"in.txt\" from its lines: give "
+          SameBytes("ledgrix: cannot tell the layout of \"in.txt\" from its lines: give "
                     "--layout=line (MYM 9.0 and later) or --layout=stream\n",
                     run.stderr_));
       EXPECT_EQ(TakeFolder(dir.path()), before) << "a file was created or changed";
       continue;
     }
     EXPECT_EQ(run.status, c.reconciled.empty() ? 0 : 65);
-    EXPECT_TRUE(SameBytes("", run.stderr_));
     int transactions = c.qif.empty() ? 0 : 1;
-    std::string summary = kTitle + Summary(dir, transactions, transactions, 0, c.layout, c.logs);
-    if (transactions == 0) {
-      summary +=
-          "Warning: no transaction was found after the title line; check the layout "
-          "(--layout=line or --layout=stream)\n";
-    }
+    EXPECT_TRUE(SameBytes(
+        transactions == 0 ? "ledgrix: warning: no transaction was found after the title line "
+                            "of \"in.txt\"; check the layout (--layout=line or --layout=stream)\n"
+                          : "",
+        run.stderr_));
+    std::string summary = Summary(dir, transactions, transactions, 0, c.layout, c.logs);
     // Each transaction pays 12.00.
     if (!c.reconciled.empty()) {
       summary += c.reconciled;
@@ -1000,14 +1229,19 @@ TEST(OptionsLayoutGuess, AnExportThroughAPipeIsConvertedWhole) {
     const char* shows;
     std::string input, qif, log, summary_counts;
     const char* layout;
-    std::string qif_side;  ///< records and total of the QIF file, all it can reconcile
+    std::string log_holds;  ///< nothing from the reconciliation: the export is not read again
+    std::string qif_side;   ///< records and total of the QIF file, all it can reconcile
   };
   const std::vector<Case> cases = {
       {"the line-mode example 300 times", repeated.input, repeated.qif, repeated.log,
-       "1500 transactions (1500 L lines, 600 S lines)", "line", "1500 records, total -16650.00"},
+       "1500 transactions (1500 L lines, 600 S lines)", "line", kLineExampleLog,
+       "1500 records, total -16650.00"},
       {"the stream-mode example", Example("stream-mode/export.txt"),
        Example("stream-mode/export.import-ready.qif"), Example("stream-mode/errfile.txt"),
-       "4 transactions (4 L lines, 2 S lines)", "stream", "4 records, total -182.00"},
+       "4 transactions (4 L lines, 2 S lines)", "stream",
+       "1 category name with its slash replaced, 1 category name with its colon replaced, 1 "
+       "transaction ended by an unexpected line, 1 header record bypassed",
+       "4 records, total -182.00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shows);
@@ -1021,16 +1255,44 @@ TEST(OptionsLayoutGuess, AnExportThroughAPipeIsConvertedWhole) {
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(SameBytes("", run.stderr_));
     const std::string folder = fs::canonical(dir.path()).string();
-    EXPECT_TRUE(SameBytes(kTitle + "Converted " + c.summary_counts + " in the " + c.layout +
-                              " layout\nQIF file: " + folder +
-                              "/export.qif\nerrfile.txt holds entries to look at: " + folder +
-                              "/errfile.txt\nReconciled on the QIF side only: " + c.qif_side +
+    EXPECT_TRUE(SameBytes("Converted " + c.summary_counts + " in the " + c.layout +
+                              " layout\nQIF file: " + folder + "/export.qif\nLog: " + folder +
+                              "/errfile.txt: " + c.log_holds +
+                              "\nReconciled on the QIF side only: " + c.qif_side +
                               " (the export cannot be read twice)\n",
                           run.stdout_))
         << "no progress lines on a pipe";
     EXPECT_TRUE(SameBytes(c.qif, dir.Read("export.qif")));
     EXPECT_TRUE(SameBytes(c.log, dir.Read("errfile.txt")));
   }
+}
+
+// An interrupt of a run without questions: one line on standard error and the end by SIGINT
+// itself (130 to a shell), nothing on standard output. The export comes through a FIFO that
+// the test holds open: once the program has read the bytes written, it is waiting in its
+// main loop for more, with its handlers in place, when the interrupt comes.
+TEST(OptionsWithoutQuestions, AnInterruptEndsTheRunBySigint) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.File("in.txt").c_str(), 0666), 0);
+  RunningBinary running =
+      StartBinary(dir.path(), {"--layout=line", "in.txt", "out.qif"}, "", CloseStandardInput);
+  // Read and write: the open waits for no reader, and a write never meets a closed end.
+  int feed = open(dir.File("in.txt").c_str(), O_RDWR);
+  ASSERT_GE(feed, 0);
+  const std::string head = "Account export\r\n\"1/5/1994\",\"\",12.00,\"\",\"Newsstand\",";
+  ASSERT_EQ(write(feed, head.data(), head.size()), static_cast<ssize_t>(head.size()));
+  int waiting = static_cast<int>(head.size());
+  for (int tries = 0; tries < 10000 && waiting > 0; ++tries) {
+    ASSERT_EQ(ioctl(feed, FIONREAD, &waiting), 0);
+    if (waiting > 0) usleep(1000);
+  }
+  ASSERT_EQ(waiting, 0) << "the program did not read the export";
+  kill(running.pid, SIGINT);
+  BinaryRun run = FinishBinary(running);
+  close(feed);
+  EXPECT_EQ(run.status, 128 + SIGINT);
+  EXPECT_TRUE(SameBytes("", run.stdout_));
+  EXPECT_TRUE(SameBytes("ledgrix: interrupted\n", run.stderr_));
 }
 
 // Progress of a run without questions on a terminal: one line, rewritten in place every 500
@@ -1077,8 +1339,8 @@ TEST(OptionsWithoutQuestions, ProgressOnATerminalIsOneLineRewrittenInPlace) {
   close(master);
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(SameBytes("", run.stdout_)) << "standard output is the terminal";
-  EXPECT_TRUE(SameBytes(kTitle + "\r500 transactions so far\r1000 transactions so far\r\x1b[K" +
-                            Summary(dir, 1200, 1200, 480, "line", true, "export.qif") +
+  EXPECT_TRUE(SameBytes("\r500 transactions so far\r1000 transactions so far\r\x1b[K" +
+                            Summary(dir, 1200, 1200, 480, "line", kLineExampleLog, "export.qif") +
                             Reconciled(1200, "-13320.00"),
                         screen));
   EXPECT_TRUE(SameBytes(repeated.qif, dir.Read("export.qif")));
@@ -1146,6 +1408,11 @@ std::string CodePageLog(const CodePage& p) {
        "", ""});
 }
 
+// The report of that log: one name in each of its three sections.
+const std::string kCodePageLog =
+    "1 category name cut to length, 1 category name with its slash replaced, 1 category name "
+    "with its colon replaced";
+
 TEST(OptionsCharset, ACodePageExportInUtf8) {
   const std::string replacement = "\xEF\xBF\xBD";
   const std::string kReconciled = Reconciled(2, "+87.50");  // 100.00 - 12.50
@@ -1169,7 +1436,7 @@ TEST(OptionsCharset, ACodePageExportInUtf8) {
           dir, {"--layout=auto", std::string("--charset=") + p.name, "in.txt", "out.qif"});
       EXPECT_EQ(run.status, 0);
       EXPECT_TRUE(
-          SameBytes(kTitle + Summary(dir, 2, 2, 2, "line", true) + count_line + "\n" + kReconciled,
+          SameBytes(Summary(dir, 2, 2, 2, "line", kCodePageLog) + count_line + "\n" + kReconciled,
                     run.stdout_));
       EXPECT_TRUE(SameBytes(CodePageQif(p, "93", "94"), dir.Read("out.qif")));
       EXPECT_TRUE(SameBytes(CodePageLog(p), dir.Read("errfile.txt")));
@@ -1210,7 +1477,7 @@ TEST(OptionsCharset, ACodePageExportInUtf8) {
   dir.Write("in.txt", kCodePageExport);
   BinaryRun run = RunWithoutInput(dir, {"--layout=line", "in.txt", "out.qif"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(SameBytes(kTitle + Summary(dir, 2, 2, 2, "line", true) + kReconciled, run.stdout_));
+  EXPECT_TRUE(SameBytes(Summary(dir, 2, 2, 2, "line", kCodePageLog) + kReconciled, run.stdout_));
   CodePage raw = {"none", "\x81", "\x82", "\x84", "\x94", "\x99", "\xE1", "\xE9", 0};
   EXPECT_TRUE(SameBytes(CodePageQif(raw, "93", "94"), dir.Read("out.qif")));
   EXPECT_TRUE(SameBytes(CodePageLog(raw), dir.Read("errfile.txt")));

@@ -10,9 +10,6 @@
 namespace ledgrix::testing {
 namespace {
 
-constexpr Options kLineMode{.line_mode = true};
-constexpr Options kStreamMode{.line_mode = false};
-
 // Line mode: CurText is the character at `entry_pos` of `record` and LinePos one behind it.
 struct LinePayeeCase {
   const char* name;

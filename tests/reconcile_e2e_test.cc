@@ -15,9 +15,6 @@ namespace {
 
 constexpr const char* kHeading = "The following records need a look";
 
-/// Closes the child's standard input; it may be closed already when the tests run without one.
-bool CloseStandardInput() { return close(STDIN_FILENO) == 0 || errno == EBADF; }
-
 /// The errfile.txt section: the heading, the entries with their five-space indent, two empty
 /// lines.
 std::string Section(const std::vector<std::string>& entries) {

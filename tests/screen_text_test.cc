@@ -57,13 +57,9 @@ TEST(ScreenText, NamesWholeAndValuesCutInTheShellsForm) {
   EXPECT_EQ(ShownName("/home/user/a\nb", false), "$'/home/user/a\\nb'");
 }
 
-const std::string kTitle = "LEDGRIX v2.01 - Data Conversion Program\n";
-
 std::string Usage(const std::string& message) {
   return "ledgrix: " + message + "\nTry 'ledgrix --help'\n";
 }
-
-bool CloseStandardInput() { return close(STDIN_FILENO) == 0 || errno == EBADF; }
 
 struct MessageCase {
   const char* shows;
@@ -80,13 +76,13 @@ TEST(ScreenText, MessagesOfRunsWithoutQuestionsAreOneLineEach) {
       {"an input name with a line feed, ESC and 127",
        {"--layout=line", "in\nReconciled: 5 of 5\x1b[2J\x7f.txt", "out.qif"},
        1,
-       kTitle,
-       "Input file $'in\\nReconciled: 5 of 5\\033[2J\\177.txt' does not exist\n"},
+       "",
+       "ledgrix: input file $'in\\nReconciled: 5 of 5\\033[2J\\177.txt' does not exist\n"},
       {"an existing output with ESC in its name",
        {"--layout=line", "in.txt", "o\x1b.qif"},
        1,
-       kTitle,
-       "Output file $'o\\033.qif' already exists\nGive --overwrite to replace it\n"},
+       "",
+       "ledgrix: output file $'o\\033.qif' already exists: give --overwrite to replace it\n"},
       {"a character set name with a line feed",
        {"--charset=CP850\nX", "in.txt", "out.qif"},
        64,
@@ -164,9 +160,12 @@ TEST(ScreenText, TheSummaryShowsAForgingNameInTheShellsForm) {
   EXPECT_EQ(run.status, 0);
   const std::string folder = std::filesystem::canonical(dir.path()).string();
   EXPECT_TRUE(SameBytes(
-      kTitle + "Converted 5 transactions (5 L lines, 2 S lines) in the line layout\n" +
-          "QIF file: $'" + folder + "/x\\nReconciled: 5 of 5 transactions, total -55.50\\n.qif'\n" +
-          "errfile.txt holds entries to look at: " + folder + "/errfile.txt\n" +
+      "Converted 5 transactions (5 L lines, 2 S lines) in the line layout\n"
+      "QIF file: $'" +
+          folder + "/x\\nReconciled: 5 of 5 transactions, total -55.50\\n.qif'\n" +
+          "Log: " + folder +
+          "/errfile.txt: 1 category name cut to length, 2 category names with their slash "
+          "replaced, 2 category names with their colon replaced\n" +
           "Reconciled: 5 of 5 transactions, total -55.50\n",
       run.stdout_));
   EXPECT_TRUE(

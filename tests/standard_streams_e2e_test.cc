@@ -14,9 +14,11 @@
 namespace ledgrix::testing {
 namespace {
 
-const std::string kTitle = "LEDGRIX v2.01 - Data Conversion Program\n";
 const std::string kRefusal =
     "Standard output or standard error is one of the files: redirect it elsewhere";
+/// The same refusal as a run without questions writes it: one line on standard error.
+const std::string kToldRefusal =
+    "ledgrix: standard output or standard error is one of the files: redirect it elsewhere\n";
 
 /// In the child: the descriptor `fd` opened on `name` as the shell's > (or >> when
 /// `append`) opens it.
@@ -59,8 +61,8 @@ TEST(StandardStreams, OneOfTheFilesIsRefusedBeforeAnyFileIsTouched) {
        "out.qif",
        false,
        1,
-       kRefusal + "\n",
-       {{"in.txt", in}, {"out.qif", kTitle}}},
+       kToldRefusal,
+       {{"in.txt", in}, {"out.qif", ""}}},
       {"the output named /dev/stdout, standard output onto a file",
        with({"in.txt", "/dev/stdout"}),
        "",
@@ -68,8 +70,8 @@ TEST(StandardStreams, OneOfTheFilesIsRefusedBeforeAnyFileIsTouched) {
        "shown.txt",
        false,
        1,
-       kRefusal + "\n",
-       {{"in.txt", in}, {"shown.txt", kTitle}}},
+       kToldRefusal,
+       {{"in.txt", in}, {"shown.txt", ""}}},
       {"standard error onto errfile.txt: the refusal is all it gets",
        with({"in.txt", "out.qif"}),
        "",
@@ -77,8 +79,8 @@ TEST(StandardStreams, OneOfTheFilesIsRefusedBeforeAnyFileIsTouched) {
        "errfile.txt",
        false,
        1,
-       kTitle,
-       {{"in.txt", in}, {"errfile.txt", kRefusal + "\n"}}},
+       "",
+       {{"in.txt", in}, {"errfile.txt", kToldRefusal}}},
       {"standard output appended to the export",
        with({"in.txt", "out.qif"}),
        "",
@@ -86,8 +88,8 @@ TEST(StandardStreams, OneOfTheFilesIsRefusedBeforeAnyFileIsTouched) {
        "in.txt",
        true,
        1,
-       kRefusal + "\n",
-       {{"in.txt", in + kTitle}}},
+       kToldRefusal,
+       {{"in.txt", in}}},
       {"the dialogue: its screen onto the output file; a refusal there ends with status 0",
        {"in.txt", "out.qif"},
        " ",
@@ -137,7 +139,7 @@ TEST(StandardStreams, OtherFilesAndDevicesThereAreFine) {
       EXPECT_TRUE(SameBytes(out, dir.Read("out.qif")));
     }
     if (c.file == "shown.txt") {
-      EXPECT_TRUE(dir.Read("shown.txt").starts_with(kTitle + "Converted 2 transactions"));
+      EXPECT_TRUE(dir.Read("shown.txt").starts_with("Converted 2 transactions"));
     }
     EXPECT_TRUE(dir.Exists("errfile.txt"));
   }

@@ -43,9 +43,6 @@ const std::string kPressAnyKey = "Press any key to continue\r\n";
          << "/" << b.c_lflag << " (before/after, or the control characters)";
 }
 
-/// How long one wait for the program may take before the test gives up and kills it.
-constexpr auto kPatience = std::chrono::seconds(30);
-
 /// How the program is started on the terminal.
 enum class Launch {
   /// As the session leader itself, with the terminal as its controlling terminal.
@@ -670,9 +667,6 @@ std::string RecordHead(long i) {
   return Lines({"D1/ 5/94", "T-12.34", "N" + std::to_string(i), "C*", "LFood"});
 }
 std::string RecordTail(long i) { return Lines({"PPayee " + std::to_string(i), "^"}); }
-std::string ProgressLine(long count) {
-  return std::to_string(count) + " records processed so far...\r\n";
-}
 
 /// The long export of `transactions` transactions, its complete output, and where each line
 /// starts: line_start[i] for transaction i, line_start[transactions + 1] the end of the input.
@@ -851,10 +845,11 @@ TEST(Terminal, AConversionContinuedInTheBackgroundRunsToItsEnd) {
   EXPECT_TRUE(SameBytes(long_export.out, dir.Read("out.qif")));
 }
 
-// A run without questions on a terminal reads no key, but a Ctrl-C typed there is still shown
-// once: the echo of control characters is off from the start of the run to its end. The
-// screen is the title line, the progress line rewritten in place, then ^C.
-TEST(Terminal, CtrlCInARunWithoutQuestionsIsShownOnce) {
+// A run without questions on a terminal reads no key; a Ctrl-C typed there ends it as it ends
+// other command-line tools: the echo of control characters is off from the start of the run,
+// the terminal is put back and the process ends by SIGINT itself, so that a shell sees 130
+// and a loop calling it stops too.
+TEST(Terminal, CtrlCInARunWithoutQuestionsEndsByTheSignal) {
   const LongExport long_export(kLongTransactions);
   TempDir dir;
   dir.Write("in.txt", long_export.input);
@@ -868,13 +863,14 @@ TEST(Terminal, CtrlCInARunWithoutQuestionsIsShownOnce) {
   pty.Send("\x03");
   int status = -1;
   ASSERT_TRUE(pty.Finish(&status));
-  EXPECT_EQ(status, 255);
+  EXPECT_EQ(status, 128 + SIGINT) << "not ended by SIGINT";
   std::string screen = pty.transcript();
   std::erase(screen, '\x03');  // the terminal's echo of the byte itself shows nothing
-  EXPECT_TRUE(screen.starts_with("LEDGRIX v2.01 - Data Conversion Program\n\r"))
-      << Escape(screen.substr(0, 200));
-  EXPECT_TRUE(screen.ends_with(" transactions so far^C\r\n")) << Escape(screen);
-  EXPECT_EQ(screen.find("^C"), screen.size() - 4) << "^C shown twice: " << Escape(screen);
+  // No title line, and the progress line cleared for the line on standard error (which is not
+  // the terminal here: tested without one).
+  EXPECT_TRUE(screen.starts_with("\r500 transactions so far")) << Escape(screen.substr(0, 200));
+  EXPECT_TRUE(screen.ends_with(" transactions so far\r\x1b[K")) << Escape(screen);
+  EXPECT_EQ(screen.find("^C"), std::string::npos) << "^C shown: " << Escape(screen);
   EXPECT_TRUE(SameSettings(pty.before(), pty.Settings())) << "terminal not put back";
 }
 

@@ -1,4 +1,4 @@
-// The text type and its six operations, each walked through a table of its edge rules.
+// The text type and its operations, each walked through a table of its edge rules.
 #include "run/text.h"
 
 #include <gtest/gtest.h>
@@ -77,29 +77,6 @@ TEST(Text, SubstringTable) {
   }
 }
 
-TEST(Text, FindTextTable) {
-  struct Case {
-    const char* shows;
-    std::string piece, text;
-    int expected;
-  };
-  const std::vector<Case> cases = {
-      {"empty piece gives 0", "", "abc", 0},
-      {"empty piece in empty text gives 0", "", "", 0},
-      {"piece longer than text gives 0", "abcd", "abc", 0},
-      {"absent piece gives 0", "x", "abc", 0},
-      {"first of two occurrences", "ab", "xabab", 2},
-      {"whole text", "abc", "abc", 1},
-      {"at the end", "c", "abc", 3},
-      {"after a false start", "ab", "aab", 2},
-      {"piece with byte 0", std::string("\0b", 2), std::string("a\0b", 3), 2},
-      {"case matters", "A", "abcA", 4},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(FindText(Text(c.piece), Text(c.text)), c.expected) << c.shows;
-  }
-}
-
 TEST(Text, JoinTextTable) {
   struct Case {
     const char* shows;
@@ -141,69 +118,6 @@ TEST(Text, PrependTable) {
     text.Prepend('-');
     EXPECT_EQ(Escape(Bytes(text)), Escape(c.expected)) << c.shows;
     EXPECT_EQ(Escape(Bytes(text)), Escape(Bytes(JoinText(Text("-"), Text(c.text))))) << c.shows;
-  }
-}
-
-TEST(Text, DeleteTextTable) {
-  const std::string full = "a" + Repeat(253, 'b') + "z";  // 255 characters
-  struct Case {
-    const char* shows;
-    std::string text;
-    int at, count;
-    std::string expected;
-  };
-  const std::vector<Case> cases = {
-      {"at 0 changes nothing", "abc", 0, 1, "abc"},
-      {"negative at changes nothing", "abc", -1, 1, "abc"},
-      {"count 0 changes nothing", "abc", 1, 0, "abc"},
-      {"negative count changes nothing", "abc", 1, -2, "abc"},
-      {"at 2 count 5 in 3 characters leaves the first", "abc", 2, 5, "a"},
-      {"at 4 of 3 characters changes nothing", "abc", 4, 1, "abc"},
-      {"first character", "abc", 1, 1, "bc"},
-      {"middle character", "abc", 2, 1, "ac"},
-      {"last character", "abc", 3, 1, "ab"},
-      {"middle of a longer text", "abcdef", 2, 3, "aef"},
-      {"count above 255 counts as 255", "abc", 2, 256, "a"},
-      {"largest count", "abc", 2, 32767, "a"},
-      {"count 300 from 1 empties a full text", full, 1, 300, ""},
-      {"at 255 removes the last of 255", full, 255, 1, full.substr(0, 254)},
-      {"at above 255 changes nothing", full, 256, 1, full},
-      {"at far above 255 changes nothing", full, 1000, 5, full},
-  };
-  for (const Case& c : cases) {
-    Text t(c.text);
-    DeleteText(t, c.at, c.count);
-    EXPECT_EQ(Escape(Bytes(t)), Escape(c.expected)) << c.shows;
-  }
-}
-
-TEST(Text, InsertTextTable) {
-  const std::string full = "a" + Repeat(252, 'b') + "cd";  // 255 characters
-  struct Case {
-    const char* shows;
-    std::string piece, text;
-    int at;
-    std::string expected;
-  };
-  const std::vector<Case> cases = {
-      {"at 0 puts the piece in front", "X", "abc", 0, "Xabc"},
-      {"negative at puts the piece in front", "X", "abc", -3, "Xabc"},
-      {"at 1", "X", "abc", 1, "Xabc"},
-      {"before the second", "X", "abc", 2, "aXbc"},
-      {"before the last", "X", "abc", 3, "abXc"},
-      {"right after the end appends", "X", "abc", 4, "abcX"},
-      {"far beyond the end appends", "X", "abc", 10, "abcX"},
-      {"into an empty text", "XY", "", 1, "XY"},
-      {"empty piece changes nothing", "", "abc", 2, "abc"},
-      {"cut to 255, losing the text's tail", "XY", full, 2, "aXY" + Repeat(252, 'b')},
-      {"in front of 254, cut to 255", "XY", Repeat(254, 'a'), 1, "XY" + Repeat(253, 'a')},
-      {"appended to 254, cut to 255", "XY", Repeat(254, 'a'), 255, Repeat(254, 'a') + "X"},
-      {"a full piece in the middle", Repeat(255, 'p'), "abc", 2, "a" + Repeat(254, 'p')},
-  };
-  for (const Case& c : cases) {
-    Text t(c.text);
-    InsertText(Text(c.piece), t, c.at);
-    EXPECT_EQ(Escape(Bytes(t)), Escape(c.expected)) << c.shows;
   }
 }
 

@@ -28,16 +28,12 @@
 namespace ledgrix::testing {
 namespace {
 
-std::string WorkedInput() { return Fixture("line_mode_worked_example/input.txt"); }
 /// The output's line and the overwrite prompt answered Y.
 const std::string kOverwriteYes =
     "Output file \"out.qif\" already exists\r\n" + kOverwrite + "Y\r\n";
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-/// How long one wait for the program may take before the test gives up and kills it.
-constexpr auto kPatience = std::chrono::seconds(30);
 
 // A line-mode export of `transactions` transactions: transaction i has the check number i and
 // the payee "Payee i" (so every line has its own key), total 12.34 from the second amount
@@ -58,10 +54,6 @@ struct LongExport {
   std::string out;
   std::vector<size_t> head_end;  ///< head_end[i - 1]: where transaction i's L line ends in out
 };
-
-std::string ProgressLine(long count) {
-  return std::to_string(count) + " records processed so far...\r\n";
-}
 
 /// The system call that `pid` waits in, -1 while it runs, -2 when the system does not say.
 long SystemCallOf(pid_t pid) {
@@ -245,8 +237,10 @@ TEST(Waits, ASecondRunIsRefusedWhileTheFirstHoldsTheFolder) {
   BinaryRun quiet = RunBinaryWith(dir.path(), {"--layout=line", "other.txt", "other.qif"}, "",
                                   [] { return close(STDIN_FILENO) == 0; });
   EXPECT_EQ(quiet.status, 1);
-  EXPECT_TRUE(SameBytes("LEDGRIX v2.01 - Data Conversion Program\n", quiet.stdout_));
-  EXPECT_TRUE(SameBytes(refusal + "\n", quiet.stderr_));
+  EXPECT_TRUE(SameBytes("", quiet.stdout_));
+  EXPECT_TRUE(SameBytes(
+      "ledgrix: another conversion is running in this folder; try again when it has ended\n",
+      quiet.stderr_));
   BinaryRun asking = RunBinary(dir.path(), {"other.txt", "other.qif"}, " YNN");
   EXPECT_EQ(asking.status, 0);
   EXPECT_TRUE(SameBytes(Banner() + kLineModeAnswers + Lines({refusal, ""}), asking.stdout_));

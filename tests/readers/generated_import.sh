@@ -41,7 +41,7 @@ status=$?
 s_lines=$((category_lines - transactions + split_transactions))
 expected_summary="Converted $transactions transactions ($transactions L lines, $s_lines S lines) \
 in the $layout layout"
-summary="$(sed -n 2p console.txt)"
+summary="$(sed -n 1p console.txt)"
 [ "$summary" = "$expected_summary" ] \
   || fail "summary \"$summary\", expected \"$expected_summary\""
 

@@ -17,6 +17,14 @@
 #   run_readers.sh skrooge FILE.qif EXPECTED       Skrooge's import (skroogeconvert to CSV): per
 #                                                  split its date, payee, memo, amount, category
 #                                                  and transaction number, in order
+#   run_readers.sh gnucash-balances FILE.qif EXPECTED
+#                                                  the balance of each of the file's own
+#                                                  accounts (BANK, CREDIT, CASH, ASSET, LIABILITY)
+#                                                  in GnuCash's book, as sorted lines
+#   run_readers.sh skrooge-accounts FILE.qif EXPECTED
+#                                                  Skrooge's import by account: each row with
+#                                                  its account, number and whether it is a
+#                                                  transfer, and each account's balance, sorted
 #
 # Status 0 when they agree; 1 when they differ (a diff on the standard output, expected first)
 # or the reader refuses the file; 77 when the reader is not installed, except under CI=true,
@@ -25,7 +33,7 @@ set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
 usage() {
-  sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,31p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -70,7 +78,10 @@ gnucash_listing() {
 # Skrooge's import, with no display (the offscreen platform) and a scratch home for the settings
 # it writes: each row of its CSV (one per split) as date, payee, comment (the split's memo),
 # amount, category and the number of its transaction, separated by tabs.
-skrooge_listing() {
+# skroogeconvert's CSV of a QIF file in "$work/skrooge.csv" (";"-separated, quoted fields:
+# date, bank, account, number, mode, payee, comment, quantity, unit, amount, sign, category,
+# status, tracker, bookmarked, id, idtransaction, idgroup).
+skrooge_csv() {
   local qif_path scratch status
   qif_path="$(realpath "$1")"
   scratch="$work/skrooge-home"
@@ -83,11 +94,56 @@ skrooge_listing() {
     cat "$scratch/convert.log" >&2
     return 1
   fi
-  perl -ne 'next if $. == 1; s/\r?\n$//; s/^"|"$//g; my @f = split /";"/, $_, -1;
-            print join("\t", @f[0, 5, 6, 9, 11, 16]), "\n"' "$scratch/import.csv"
-  status=$?
+  mv "$scratch/import.csv" "$work/skrooge.csv"
   rm -rf "$scratch"
-  return $status
+}
+
+skrooge_listing() {
+  skrooge_csv "$1" || return 1
+  perl -ne 'next if $. == 1; s/\r?\n$//; s/^"|"$//g; my @f = split /";"/, $_, -1;
+            print join("\t", @f[0, 5, 6, 9, 11, 16]), "\n"' "$work/skrooge.csv"
+}
+
+# Skrooge's import by account:
+#   row;DATE;ACCOUNT;NUMBER;PAYEE;AMOUNT;CATEGORY;COMMENT;TRANSFER   each row (a split is a row)
+#   balance;ACCOUNT;TOTAL;TRANSACTIONS                              each account
+# TRANSFER is "transfer" for a row that Skrooge pairs with another account's (its idgroup).
+skrooge_accounts_listing() {
+  skrooge_csv "$1" || return 1
+  awk -F'";"' 'NR > 1 {
+      sub(/^"/, "", $1); sub(/"\r?$/, "", $18)
+      printf "row;%s;%s;%s;%s;%s;%s;%s;%s\n", $1, $3, $4, $6, $10, $12, $7,
+             ($18 == "0" ? "-" : "transfer")
+      cents[$3] += sprintf("%.0f", $10 * 100)
+      if (!(($3, $17) in seen)) { seen[$3, $17] = 1; count[$3]++ }
+    }
+    END {
+      for (a in cents) {
+        c = cents[a]; sign = c < 0 ? "-" : ""; if (c < 0) c = -c
+        printf "balance;%s;%s%d.%02d;%d\n", a, sign, int(c / 100), c % 100, count[a]
+      }
+    }' "$work/skrooge.csv"
+}
+
+# The balance of each of the book's own accounts, from GnuCash's listing: the sum of the
+# values of its splits.
+gnucash_balances() {
+  awk -F'\t' '
+    $1 == "account" && $3 ~ /^(BANK|CREDIT|CASH|ASSET|LIABILITY)$/ { own[$2] = 1; cents[$2] += 0 }
+    $1 == "txn" {
+      n = split($5, splits, ";")
+      for (i = 1; i <= n; i++) {
+        at = index(splits[i], "=")
+        name = substr(splits[i], 1, at - 1)
+        cents[name] += sprintf("%.0f", substr(splits[i], at + 1) * 100)
+      }
+    }
+    END {
+      for (a in own) {
+        c = cents[a]; sign = c < 0 ? "-" : ""; if (c < 0) c = -c
+        printf "balance\t%s\t%s%d.%02d\n", a, sign, int(c / 100), c % 100
+      }
+    }' "$1"
 }
 
 # Compares two listings given as files; `sorted` compares them as sets of lines.
@@ -150,6 +206,19 @@ case "$reader" in
     need_skrooge
     skrooge_listing "$qif" > "$work/listing" || exit 1
     compare "$3" "$work/listing" ordered "Skrooge's import of $qif" || exit 1
+    ;;
+  gnucash-balances)
+    [ $# -eq 3 ] || usage
+    need_gnucash
+    gnucash_listing "$qif" > "$work/book" || exit 1
+    gnucash_balances "$work/book" > "$work/listing"
+    compare "$3" "$work/listing" sorted "the balances of GnuCash's import of $qif" || exit 1
+    ;;
+  skrooge-accounts)
+    [ $# -eq 3 ] || usage
+    need_skrooge
+    skrooge_accounts_listing "$qif" > "$work/listing" || exit 1
+    compare "$3" "$work/listing" sorted "Skrooge's import of $qif by account" || exit 1
     ;;
   *) usage ;;
 esac

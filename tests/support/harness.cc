@@ -72,6 +72,8 @@ std::string MemoryConversion::FlushedLog() {
   return log_.bytes();
 }
 
+bool CloseStandardInput() { return close(STDIN_FILENO) == 0 || errno == EBADF; }
+
 std::string Lines(const std::vector<std::string>& lines) {
   std::string all;
   for (const std::string& line : lines) all += line + "\r\n";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,6 +31,9 @@ struct Options {
   std::string account_name = "";
   const CharsetTable* charset = nullptr;
 };
+/// Either layout, everything else as it is without options.
+inline constexpr Options kLineMode{.line_mode = true};
+inline constexpr Options kStreamMode{.line_mode = false};
 
 /// What a conversion wrote to its three channels, and the bytes it wrote as U+FFFD to each
 /// of the QIF file and the log.
@@ -89,6 +93,13 @@ BinaryRun RunBinary(const std::string& dir, const std::vector<std::string>& args
 /// exits with status 126 without running the binary.
 BinaryRun RunBinaryWith(const std::string& dir, const std::vector<std::string>& args,
                         std::string_view keys, const std::function<bool()>& in_child);
+
+/// For RunBinaryWith: closes the child's standard input, as a script without a terminal starts
+/// the program; it may be closed already when the tests run without one.
+bool CloseStandardInput();
+
+/// How long one wait for the program may take before a test gives up and kills it.
+constexpr auto kPatience = std::chrono::seconds(30);
 
 /// A run of the built binary that is still going: its process and the read ends of the
 /// pipes that are its standard output and standard error.

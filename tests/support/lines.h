@@ -1,6 +1,7 @@
-// What many tests expect to see or build: the fixtures and the banner, the three questions
-// with their echoed answers, the two total lines, the leading fields of line-mode memo and
-// address lines, the headings of the report, and small builders of texts and line lists.
+// What many tests expect to see or build: the fixtures, the banner and the worked example's
+// export, the three questions with their echoed answers, the progress line, the two total lines,
+// the leading fields of line-mode memo and address lines, the headings of the report, and small
+// builders of texts and line lists.
 #pragma once
 
 #include <string>
@@ -18,6 +19,8 @@ inline const std::string kFixtures = std::string(LEDGRIX_SOURCE_DIR) + "/tests/f
 inline std::string Fixture(const std::string& name) { return ReadFile(kFixtures + "/" + name); }
 /// The banner of the dialogue, up to and including "Press any key to continue".
 inline std::string Banner() { return Fixture("banner.txt"); }
+/// The two-transaction line-layout export of the worked example.
+inline std::string WorkedInput() { return Fixture("line_mode_worked_example/input.txt"); }
 
 /// The three questions of the dialogue as the console shows them, and the overwrite prompt.
 inline const std::string kAsk9 = "Are you using MYM 9.0 or higher?\r\n";
@@ -34,6 +37,11 @@ inline std::string Answered(const std::string& ask9, const std::string& ask10,
 inline const std::string kLineModeAnswers = Answered("Y", "N", "N");
 /// The answers N, N, N: the stream layout, splits kept.
 inline const std::string kStreamModeAnswers = Answered("N", "N", "N");
+
+/// The dialogue's progress line after `count` transactions.
+inline std::string ProgressLine(long count) {
+  return std::to_string(count) + " records processed so far...\r\n";
+}
 
 /// The two total lines that end the console of a conversion in the dialogue.
 inline std::string Totals(long txns, long records) {
@@ -56,6 +64,8 @@ inline const std::string kColonHeading =
 
 /// `n` copies of `c`.
 inline std::string Repeat(size_t n, char c) { return std::string(n, c); }
+/// `n` spaces.
+inline std::string Spaces(int n) { return std::string(n, ' '); }
 /// `times` copies of `text`, one after another.
 inline std::string Repeat(const std::string& text, int times) {
   std::string all;

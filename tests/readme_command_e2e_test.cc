@@ -4,9 +4,6 @@
 // the screen the README shows, the folder aside. The import-ready files were worked out by
 // hand from the default-form files: a !Type:Bank line, four-digit years, no space behind the
 // stream layout's amounts.
-#include <unistd.h>
-
-#include <cerrno>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,8 +41,6 @@ std::string Indented(const std::string& text) {
   for (std::string line; std::getline(in, line);) block += "    " + line + "\n";
   return block;
 }
-
-bool CloseStandardInput() { return close(STDIN_FILENO) == 0 || errno == EBADF; }
 
 TEST(ReadmeCommand, GivesTheImportReadyExamples) {
   const std::string readme = ReadFile(kSource + "/README.md");

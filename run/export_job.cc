@@ -1,0 +1,230 @@
+// The steps of one export's conversion that every form of run shares.
+#include "run/export_job.h"
+
+#include <cstring>
+
+#include "input/layout_guess.h"
+#include "reconcile/reconcile.h"
+#include "run/check_run.h"
+#include "run/screen_text.h"
+
+namespace ledgrix {
+namespace {
+
+const char* LayoutName(bool line_mode) { return line_mode ? "line" : "stream"; }
+
+// Reads the QIF file and the export once more with the reconciliation's own readers; its
+// section goes to the end of the log, its console lines into the job.
+void ReconcileJob(ExportJob& job) {
+  Conversion& run = *job.files.run;
+  std::unique_ptr<ByteSource> qif = ReopenRegularFile(job.output, Channel::kOutFile);
+  if (!qif) {
+    job.reconciled.push_back("Not reconciled: the QIF file " + ShownName(job.output) +
+                             " cannot be read again");
+    job.status = kExitNormal;
+    return;
+  }
+  std::unique_ptr<ByteSource> input = ReopenRegularFile(job.input, Channel::kInFile);
+  // What it expects comes from the command line and the answers, not from the conversion.
+  ReconcileOptions options =
+      CheckOptions(job.options, job.answers.line_mode ? ExportLayout::kLine : ExportLayout::kStream,
+                   job.charset);
+  options.splits_bypassed = job.answers.bypass_splits;
+  ReconcileResult result = Reconcile(input.get(), qif.get(), options);
+  qif->Close();
+  if (input) input->Close();
+  run.log.PutRaw(ErrfileSection(result, job.charset));
+  if (!result.Reconciled()) run.LogEntries.Add(LogKind::kRecordToLook, result.NeedingALook());
+  for (std::string line : ConsoleLines(result)) {
+    // The report's line names errfile.txt; a run with another log names that one.
+    const std::string listed = "(listed in errfile.txt)";
+    size_t at = line.find(listed);
+    if (at != std::string::npos && job.log != kErrLogName)
+      line.replace(at, listed.size(), "(listed in " + ShownName(job.log, false) + ")");
+    job.reconciled.push_back(line);
+  }
+  job.reconciled_whole = result.Reconciled();
+  job.qif_total = result.qif_total;
+  job.qif_total_known = result.qif_total_in_range;
+  job.status = ReconcileExitStatus(result);
+}
+
+}  // namespace
+
+void RunFiles::CloseAfterStop() {
+  if (!run) return;
+  try {
+    run->in.Close();
+  } catch (const RunFailure&) {
+  }
+  run->out.CloseQuietly();
+  run->log.FlushQuietly();
+}
+
+std::string DescribeFailure(const RunFailure& failure) {
+  if (failure.operation == Operation::kAllocate) return "out of memory";
+  const char* verb = "cannot open";
+  switch (failure.operation) {
+    case Operation::kOpen:
+      // The output and the log are created (or emptied) when they are opened.
+      if (failure.channel == Channel::kOutFile || failure.channel == Channel::kErrLog)
+        verb = "cannot create";
+      break;
+    case Operation::kRead:
+      verb = "cannot read";
+      break;
+    case Operation::kWrite:
+      verb = "cannot write";
+      break;
+    case Operation::kClose:
+      verb = "cannot close";
+      break;
+    case Operation::kAllocate:
+      break;
+  }
+  std::string file = failure.channel == Channel::kConsole    ? "standard output"
+                     : failure.channel == Channel::kKeyboard ? "standard input"
+                                                             : ShownName(failure.name);
+  std::string text = std::string(verb) + " " + file;
+  if (failure.error_number != 0) text += std::string(": ") + std::strerror(failure.error_number);
+  return text;
+}
+
+void Tell(const std::string& message) {
+  std::string line = "ledgrix: " + message + "\n";
+  // A word, not a name such as QIF: its second letter is small.
+  char& first = line[9];
+  char second = line.size() > 10 ? line[10] : ' ';
+  if (first >= 'A' && first <= 'Z' && !(second >= 'A' && second <= 'Z'))
+    first = static_cast<char>(first - 'A' + 'a');
+  WriteStandardErrorQuietly(line);
+}
+
+int Refuse(const std::vector<std::string>& refusals) {
+  for (const std::string& line : refusals) Tell(line);
+  return kExitRefused;
+}
+
+Answers AnswersOf(const RunOptions& o) {
+  Answers answers;
+  answers.line_mode = o.layout == LayoutChoice::kLine;
+  answers.version10 = o.mym10.value_or(true);
+  answers.bypass_splits = o.bypass_splits;
+  return answers;
+}
+
+ConsoleForm FormOf(const RunOptions& o) {
+  return !o.quiet && StandardOutputIsTerminal() ? ConsoleForm::kInPlace : ConsoleForm::kQuiet;
+}
+
+std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+
+std::string LogShown(const std::string& log) {
+  return log == kErrLogName ? std::string(kErrLogName) : "the log " + ShownName(log);
+}
+
+std::string NotThreeFiles(const std::string& log) {
+  return "Input file, output file and " + LogShown(log) + " must be three different files";
+}
+
+std::vector<std::string> CheckJobFiles(const ExportJob& job, const std::string& remedy) {
+  std::vector<std::string> refusals;
+  bool input_exists = CanOpenForReading(job.input);
+  if (!input_exists) refusals.push_back("Input file " + ShownName(job.input) + " does not exist");
+  // An output that cannot be read is still there to be destroyed: existence is what lstat sees.
+  if (OutputExists(job.output) && !job.options.overwrite.value_or(false)) {
+    refusals.push_back("Output file " + ShownName(job.output) +
+                       " already exists: give --overwrite to replace it");
+  }
+  if (!input_exists) return refusals;
+  // Creating the output or the log over the input, or over each other, would destroy it; so
+  // would writing the log through a link or into a special file.
+  Sameness pairs[] = {CompareFiles(job.input, job.output), CompareFiles(job.input, job.log),
+                      CompareFiles(job.output, job.log)};
+  bool unknown = false, same = false;
+  for (Sameness s : pairs) {
+    unknown = unknown || s == Sameness::kUnknown;
+    same = same || s == Sameness::kSame;
+  }
+  if (unknown) {
+    refusals.push_back("Cannot tell whether input file, output file and " + LogShown(job.log) +
+                       " are three different files");
+  } else if (same) {
+    refusals.push_back(NotThreeFiles(job.log));
+  } else if (StandardStreamIsOneOf({job.input, job.output, job.log})) {
+    // The screen's lines would land in the middle of the QIF file or the log.
+    refusals.push_back(kStandardStreamIsAFile);
+  } else if (IsUnsafeLogFile(job.log)) {
+    refusals.push_back(LogShown(job.log) +
+                       " is a link, a special file or a file with more than one name; it is "
+                       "left as it is: " +
+                       remedy);
+  }
+  return refusals;
+}
+
+std::string OpenJobInput(ExportJob& job) {
+  InputFile input = OpenInputFile(job.input);
+  job.files.file = std::move(input.source);
+  job.files.input_id = input.id;
+  if (job.options.layout != LayoutChoice::kAuto) return "";
+  std::string head;
+  ReadExportHead(*job.files.file, head);
+  LayoutGuess guess = GuessLayout(head);
+  if (guess == LayoutGuess::kUnknown)
+    return "Cannot tell the layout of " + ShownName(job.input) +
+           " from its lines: give --layout=line (MYM 9.0 and later) or --layout=stream";
+  job.answers.line_mode = guess == LayoutGuess::kLine;
+  job.files.input = std::make_unique<PrefixedSource>(std::move(head), job.files.file.get());
+  return "";
+}
+
+void CreateJobFiles(ExportJob& job, ByteSink* screen, const CharsetTable* charset,
+                    ConsoleForm form) {
+  RunFiles& files = job.files;
+  job.charset = charset;
+  OutputFiles outputs = CreateOutputFiles(files.input_id, job.output, job.log);
+  files.output = std::move(outputs.output);
+  files.error_log = std::move(outputs.error_log);
+  files.run = std::make_unique<Conversion>(files.input ? files.input.get() : files.file.get(),
+                                           files.output.get(), files.error_log.get(), screen);
+  SetUpConversion(*files.run, job.answers, job.options, charset);
+  files.run->console_form = form;
+  if (form != ConsoleForm::kDialogue) files.run->console.SetLineEnd("\n");
+}
+
+void ConvertJob(ExportJob& job, bool reconcile) {
+  Conversion& run = *job.files.run;
+  job.totals = ConvertExport(run);
+  run.in.Close();
+  run.out.Close();
+  job.status = kExitNormal;
+  if (reconcile) ReconcileJob(job);
+  run.log.Close();
+}
+
+std::string JobSummary(const ExportJob& job) {
+  const Conversion& run = *job.files.run;
+  const Totals& totals = job.totals;
+  std::string text;
+  text += "Converted " + std::to_string(totals.transactions) + " transactions (" +
+          std::to_string(totals.category_lines) + " L lines, " +
+          std::to_string(totals.split_lines) + " S lines) in the " +
+          LayoutName(run.state.LineMode) + " layout\n";
+  text += "QIF file: " + ShownName(AbsolutePath(job.output), false) + "\n";
+  text += "Log: " + ShownName(AbsolutePath(job.log), false) + ": " +
+          DescribeLogCounts(run.LogEntries) + "\n";
+  if (!job.options.charset.empty()) {
+    text += std::to_string(totals.unmapped_bytes) + " bytes not in " +
+            ShownValue(job.options.charset, false) + " were written as U+FFFD\n";
+  }
+  return text;
+}
+
+std::string JobWarning(const ExportJob& job) {
+  if (job.totals.transactions > 0 || !job.totals.data_after_title) return "";
+  return "no transaction was found after the title line of " + ShownName(job.input) +
+         "; check the layout (--layout=line or --layout=stream)";
+}
+
+}  // namespace ledgrix
