@@ -1,6 +1,7 @@
 // The export's transactions: lines that begin with a quoted date, the split lines of the line
 // layout and the category lines of the stream layout folded into the transaction they belong
 // to, each with its date, payee, amount and category amounts read from its fields.
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -21,19 +22,24 @@ constexpr size_t kCategoryIndent = 11;
 
 // A quote, digits, spaces and slashes with at least one digit, a quote: sets `close` to the
 // index of the closing quote.
+// What a byte is in a quoted date: 2 a digit, 1 a space or a slash, 0 anything else.
+constexpr auto kDateBytes = [] {
+  std::array<unsigned char, 256> kinds{};
+  for (int c = '0'; c <= '9'; ++c) kinds[c] = 2;
+  kinds[' '] = 1;
+  kinds['/'] = 1;
+  return kinds;
+}();
+
 bool BeginsWithQuotedDate(std::string_view s, size_t& close) {
   if (s.empty() || s[0] != '"') return false;
-  bool digit = false;
+  unsigned seen = 0;
   size_t at = 1;
-  for (; at < s.size(); ++at) {
-    unsigned char c = static_cast<unsigned char>(s[at]);
-    if (static_cast<unsigned>(c - '0') < 10) {
-      digit = true;
-    } else if (c != ' ' && c != '/') {
-      break;
-    }
+  for (unsigned kind; at < s.size() && (kind = kDateBytes[static_cast<unsigned char>(s[at])]) != 0;
+       ++at) {
+    seen |= kind;
   }
-  if (at == s.size() || s[at] != '"' || !digit) return false;
+  if (at == s.size() || s[at] != '"' || (seen & 2) == 0) return false;
   close = at;
   return true;
 }
@@ -50,6 +56,8 @@ struct Field {
 // eight are left in s: a byte equal to c is a zero byte of the word xor c in every byte, and
 // the lowest mark of the zero-byte test is exact (a wrong mark can only lie above a right one).
 size_t Find(std::string_view s, size_t at, char c) {
+  // Most often the comma after a quoted field follows its closing quote at once.
+  if (at < s.size() && s[at] == c) return at;
   if constexpr (std::endian::native == std::endian::little) {
     constexpr uint64_t kOnes = 0x0101010101010101ull;
     constexpr uint64_t kHighs = 0x8080808080808080ull;
@@ -293,12 +301,12 @@ void ExportReader::TakeSplitLine(ExportTransaction& t) {
   }
 }
 
-void ExportReader::TakeStreamCategory(ExportTransaction& t) {
+void ExportReader::TakeStreamCategory(ExportTransaction& t, size_t spaces) {
   // The amount, the category and the flag "E" of an expense, which makes the amount negative.
   std::string_view s = line_.kept;
   bool whole = line_.length == s.size();
   Field amount, name, flag;
-  size_t comma = ReadField(s, LeadingSpaces(s), whole, amount);
+  size_t comma = ReadField(s, spaces, whole, amount);
   bool expense = false;
   if (comma < s.size()) {
     comma = ReadField(s, comma + 1, whole, name);
@@ -345,7 +353,7 @@ bool ExportReader::Next(ExportTransaction& t) {
       // line, a line of five spaces and any other indent end it.
       size_t spaces = LeadingSpaces(s);
       if (spaces >= kCategoryIndent && spaces < s.size()) {
-        TakeStreamCategory(t);
+        TakeStreamCategory(t, spaces);
       } else if (spaces != kCategoryIndent - 1) {
         in_stream_transaction_ = false;
       }

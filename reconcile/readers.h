@@ -219,8 +219,8 @@ class ExportReader {
                      bool date_reads);
   // Takes line_, which begins with the key and has fields after it, as a split line.
   void TakeSplitLine(ExportTransaction& transaction);
-  // Takes line_, indented by 11 or more spaces, as a stream-layout category line.
-  void TakeStreamCategory(ExportTransaction& transaction);
+  // Takes line_, indented by `spaces` (11 or more), as a stream-layout category line.
+  void TakeStreamCategory(ExportTransaction& transaction, size_t spaces);
   // True when line_ begins with the key of the transaction being read.
   bool RepeatsKey() const;
 

@@ -1,4 +1,5 @@
 // Amounts in exact cents and dates, as the reconciliation reads them from both files.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,20 +16,26 @@ unsigned DigitValue(char c) { return static_cast<unsigned char>(c) - static_cast
 
 bool IsDigit(char c) { return DigitValue(c) < 10; }
 
-// The value of a month or a day of one or two characters that a slash ends at index `slash`
-// (1 or 2): a digit, or a digit or a space and then a digit; -1 when it is no such part.
-int DatePart(const char* at, size_t slash) {
-  if (slash == 1) return IsDigit(at[0]) ? static_cast<int>(DigitValue(at[0])) : -1;
-  if (!IsDigit(at[1]) || !(IsDigit(at[0]) || at[0] == ' ')) return -1;
-  return (at[0] == ' ' ? 0 : static_cast<int>(DigitValue(at[0])) * 10) +
-         static_cast<int>(DigitValue(at[1]));
-}
-
-// The index of the slash that ends a month or a day at the start of `n` bytes, or 0.
-size_t DatePartSlash(const char* at, size_t n) {
-  if (n > 1 && at[1] == '/') return 1;
-  if (n > 2 && at[2] == '/') return 2;
-  return 0;
+// Reads a month or a day of one or two characters and the slash that ends it from `at` on,
+// moving `at` past the slash: a digit, or a digit or a space and then a digit. False when
+// there is no such part.
+bool ReadDatePart(const char*& at, const char* end, int& value) {
+  if (end - at >= 2 && at[1] == '/') {
+    unsigned d = DigitValue(at[0]);
+    if (d >= 10) return false;
+    value = static_cast<int>(d);
+    at += 2;
+    return true;
+  }
+  if (end - at >= 3 && at[2] == '/') {
+    unsigned ones = DigitValue(at[1]);
+    unsigned tens = at[0] == ' ' ? 0 : DigitValue(at[0]);
+    if (ones >= 10 || tens >= 10) return false;
+    value = static_cast<int>(tens * 10 + ones);
+    at += 3;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -75,19 +82,13 @@ bool ReadCents(std::string_view text, int64_t& cents) {
 
 bool ReadDate(std::string_view text, Date& date) {
   const char* at = text.data();
-  size_t n = text.size();
-  size_t slash = DatePartSlash(at, n);
-  if (slash == 0 || (date.month = DatePart(at, slash)) < 0) return false;
-  at += slash + 1;
-  n -= slash + 1;
-  slash = DatePartSlash(at, n);
-  if (slash == 0 || (date.day = DatePart(at, slash)) < 0) return false;
-  at += slash + 1;
-  n -= slash + 1;
+  const char* end = at + text.size();
+  if (!ReadDatePart(at, end, date.month) || !ReadDatePart(at, end, date.day)) return false;
+  ptrdiff_t n = end - at;
   if (n != 2 && n != 4) return false;
   int year = 0;
-  for (size_t k = 0; k < n; ++k) {
-    unsigned d = DigitValue(at[k]);
+  for (; at < end; ++at) {
+    unsigned d = DigitValue(*at);
     if (d >= 10) return false;
     year = year * 10 + static_cast<int>(d);
   }
