@@ -55,7 +55,7 @@ struct Field {
 // The index of the first `c` in s from `at` on, or s.size(). Eight bytes at a time while
 // eight are left in s: a byte equal to c is a zero byte of the word xor c in every byte, and
 // the lowest mark of the zero-byte test is exact (a wrong mark can only lie above a right one).
-size_t Find(std::string_view s, size_t at, char c) {
+inline size_t Find(std::string_view s, size_t at, char c) {
   // Most often the comma after a quoted field follows its closing quote at once.
   if (at < s.size() && s[at] == c) return at;
   if constexpr (std::endian::native == std::endian::little) {
@@ -77,7 +77,7 @@ size_t Find(std::string_view s, size_t at, char c) {
 // gives the index of the comma after it, or s.size(). `whole` tells that the line was kept
 // whole. Spaces around a field are no part of it; a quoted field takes "" as a quote inside it,
 // and bytes between its closing quote and its comma are left out.
-size_t ReadField(std::string_view s, size_t at, bool whole, Field& field) {
+inline size_t ReadField(std::string_view s, size_t at, bool whole, Field& field) {
   size_t n = s.size();
   while (at < n && s[at] == ' ') ++at;
   field = Field();
@@ -103,7 +103,7 @@ size_t ReadField(std::string_view s, size_t at, bool whole, Field& field) {
 }
 
 // The text inside a field, its quotes and the spaces inside them left out.
-std::string_view Content(std::string_view s, const Field& field) {
+inline std::string_view Content(std::string_view s, const Field& field) {
   size_t begin = field.begin;
   size_t end = field.end;
   if (field.quoted) {
@@ -116,7 +116,7 @@ std::string_view Content(std::string_view s, const Field& field) {
 }
 
 // A field's amount, an empty one counting 0; false when it does not read.
-bool FieldCents(std::string_view s, const Field& field, int64_t& cents) {
+inline bool FieldCents(std::string_view s, const Field& field, int64_t& cents) {
   std::string_view text = Content(s, field);
   cents = 0;
   return text.empty() || ReadCents(text, cents);
@@ -138,15 +138,13 @@ std::string_view ConvertedFieldText(std::string_view s, size_t at) {
 
 // The amount as the T line gives it: the first column as it stands; when it is empty, the
 // second column made negative, or without its "-" when it has one (a negative payment is a
-// deposit).
-void ConvertedAmountText(std::string_view s, size_t first_column, Text& amount) {
+// deposit). `comma` is the index of the comma after the first column, as ReadField gives it.
+void ConvertedAmountText(std::string_view s, size_t first_column, size_t comma, Text& amount) {
   amount.Clear();
   if (first_column >= s.size() || s[first_column] != '"') {
     amount.Assign(ConvertedFieldText(s, first_column));
     return;
   }
-  Field empty;
-  size_t comma = ReadField(s, first_column, true, empty);
   std::string_view second = ConvertedFieldText(s, comma + 1);
   if (!second.empty() && second[0] == '-') {
     amount.Assign(second.substr(1));
@@ -256,9 +254,11 @@ void ExportReader::ReadFirstLine(ExportTransaction& t, size_t close, const Date&
   int64_t column[2] = {0, 0};
   t.amount_reads = true;
   size_t key_end = 0;
+  size_t after_first_column = s.size();
   Field field;
   for (int k = 0; k < 4 && comma < s.size(); ++k) {
     comma = ReadField(s, comma + 1, whole, field);
+    if (k == 0) after_first_column = comma;
     if (k < 2 && !FieldCents(s, field, column[k])) t.amount_reads = false;
     if (k == 3) {
       t.payee_field.Assign(s.substr(field.begin, field.end - field.begin));
@@ -267,7 +267,9 @@ void ExportReader::ReadFirstLine(ExportTransaction& t, size_t close, const Date&
   }
   t.cents = column[0] - column[1];
   amount_text_.Clear();
-  if (first_column <= s.size()) ConvertedAmountText(s, first_column, amount_text_);
+  if (first_column <= s.size()) {
+    ConvertedAmountText(s, first_column, after_first_column, amount_text_);
+  }
   key_.assign(s.substr(0, key_end));
   in_stream_transaction_ = layout_ != ExportLayout::kLine;
 
