@@ -31,7 +31,7 @@ constexpr auto kDateBytes = [] {
   return kinds;
 }();
 
-bool BeginsWithQuotedDate(std::string_view s, size_t& close) {
+inline bool BeginsWithQuotedDate(std::string_view s, size_t& close) {
   if (s.empty() || s[0] != '"') return false;
   unsigned seen = 0;
   size_t at = 1;
@@ -126,7 +126,7 @@ inline bool FieldCents(std::string_view s, const Field& field, int64_t& cents) {
 // of a line: the byte there whatever it is, then every byte up to a space (taken) or a comma
 // (not taken); a comma and two quotes read as the empty text. The texts that the conversion
 // compares to tell a split line from a transaction that comes again.
-std::string_view ConvertedFieldText(std::string_view s, size_t at) {
+inline std::string_view ConvertedFieldText(std::string_view s, size_t at) {
   if (s.size() > kConvertedLength) s = s.substr(0, kConvertedLength);
   if (at >= s.size()) return {};
   size_t end = at + 1;
@@ -181,7 +181,7 @@ bool CutInsideFields(std::string_view s, size_t close, uint64_t length) {
 }
 
 // Eight bytes at a time: a stream-layout category line is indented by a dozen spaces.
-size_t LeadingSpaces(std::string_view s) {
+inline size_t LeadingSpaces(std::string_view s) {
   constexpr uint64_t kSpaces = 0x2020202020202020ull;
   size_t n = 0;
   for (uint64_t word; n + 8 <= s.size(); n += 8) {
@@ -283,7 +283,8 @@ void ExportReader::ReadFirstLine(ExportTransaction& t, size_t close, const Date&
     AddCategory(t, reads, cents);
     t.first_category_is_whole = ConvertedFieldText(s, key_end) == amount_text_.view();
   }
-  if (CutInsideFields(s, close, line_.length)) t.cut_line = t.line;
+  if (line_.length > kConvertedLength && CutInsideFields(s, close, line_.length))
+    t.cut_line = t.line;
   if (t.amount_reads) total_.Add(t.cents);
   ++count_;
 }
