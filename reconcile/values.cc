@@ -85,14 +85,23 @@ bool ReadDate(std::string_view text, Date& date) {
   const char* end = at + text.size();
   if (!ReadDatePart(at, end, date.month) || !ReadDatePart(at, end, date.day)) return false;
   ptrdiff_t n = end - at;
-  if (n != 2 && n != 4) return false;
-  int year = 0;
-  for (; at < end; ++at) {
-    unsigned d = DigitValue(*at);
-    if (d >= 10) return false;
-    year = year * 10 + static_cast<int>(d);
+  unsigned year;
+  if (n == 2) {
+    unsigned tens = DigitValue(at[0]);
+    unsigned ones = DigitValue(at[1]);
+    if (tens >= 10 || ones >= 10) return false;
+    year = tens * 10 + ones;
+  } else if (n == 4) {
+    unsigned d0 = DigitValue(at[0]);
+    unsigned d1 = DigitValue(at[1]);
+    unsigned d2 = DigitValue(at[2]);
+    unsigned d3 = DigitValue(at[3]);
+    if (d0 >= 10 || d1 >= 10 || d2 >= 10 || d3 >= 10) return false;
+    year = ((d0 * 10 + d1) * 10 + d2) * 10 + d3;
+  } else {
+    return false;
   }
-  date.year = year;
+  date.year = static_cast<int>(year);
   date.year_digits = static_cast<int>(n);
   return date.month >= 1 && date.month <= 12 && date.day >= 1 && date.day <= 31;
 }
