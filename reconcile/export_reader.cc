@@ -324,11 +324,15 @@ void ExportReader::TakeStreamCategory(ExportTransaction& t, size_t spaces) {
 }
 
 bool ExportReader::Next(ExportTransaction& t) {
-  size_t close = 0;
+  // The line held from the last call was found to begin with a quoted date there, or it
+  // begins with the key: its date's closing quote is known then.
+  size_t close = held_close_;
+  held_close_ = 0;
   for (;;) {
     if (!ReadLine()) return false;
-    if (BeginsWithQuotedDate(line_.kept, close)) break;
+    if (close != 0 || BeginsWithQuotedDate(line_.kept, close)) break;
   }
+  date_close_ = close;
   Date date;
   bool date_reads = ReadDate(line_.kept.substr(1, close - 1), date);
   ReadFirstLine(t, close, date, date_reads);
@@ -346,6 +350,7 @@ bool ExportReader::Next(ExportTransaction& t) {
                    ConvertedFieldText(s, key_.size()) == amount_text_.view();
       if (!fields_after_key || again) {
         held_ = true;
+        held_close_ = date_close_;
         return true;
       }
       TakeSplitLine(t);
@@ -363,7 +368,7 @@ bool ExportReader::Next(ExportTransaction& t) {
       continue;
     }
     in_stream_transaction_ = false;
-    if (BeginsWithQuotedDate(s, close)) {
+    if (BeginsWithQuotedDate(s, held_close_)) {
       held_ = true;
       return true;
     }

@@ -228,8 +228,12 @@ class ExportReader {
   ExportLayout layout_;
   Line line_;
   bool held_ = false;  ///< line_ is a line not yet looked at
-  std::string key_;    ///< the transaction's first line up to and with the comma after the payee
-  Text amount_text_;   ///< the transaction's amount as the conversion writes it on the T line
+  /// The index of the closing quote of the held line's date when it is known, else 0 (a
+  /// quoted date's closing quote stands at index 2 or later).
+  size_t held_close_ = 0;
+  size_t date_close_ = 0;  ///< the same for the transaction's first line
+  std::string key_;   ///< the transaction's first line up to and with the comma after the payee
+  Text amount_text_;  ///< the transaction's amount as the conversion writes it on the T line
   bool in_stream_transaction_ = false;  ///< only indented lines since the transaction's first
   int64_t count_ = 0;
   Total total_;
