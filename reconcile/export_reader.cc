@@ -184,9 +184,13 @@ bool CutInsideFields(std::string_view s, size_t close, uint64_t length) {
 inline size_t LeadingSpaces(std::string_view s) {
   constexpr uint64_t kSpaces = 0x2020202020202020ull;
   size_t n = 0;
-  for (uint64_t word; n + 8 <= s.size(); n += 8) {
-    std::memcpy(&word, s.data() + n, 8);
-    if (word != kSpaces) break;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (uint64_t word; n + 8 <= s.size(); n += 8) {
+      std::memcpy(&word, s.data() + n, 8);
+      // The lowest byte that is no space is the lowest nonzero byte of word ^ kSpaces.
+      uint64_t differs = word ^ kSpaces;
+      if (differs != 0) return n + static_cast<size_t>(std::countr_zero(differs)) / 8;
+    }
   }
   while (n < s.size() && s[n] == ' ') ++n;
   return n;
