@@ -9,11 +9,15 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
+#include "run/exit_status.h"
 #include "run/export_job.h"
 #include "run/screen_text.h"
 
 namespace ledgrix {
-namespace {}  // namespace
+
+int ReconcileExitStatus(const ReconcileResult& result) {
+  return result.Reconciled() ? kExitNormal : kExitDataError;
+}
 
 ReconcileOptions CheckOptions(const RunOptions& options, ExportLayout layout,
                               const CharsetTable* charset) {
@@ -79,7 +83,7 @@ int CheckRun(const std::string& input, const std::string& output, const RunOptio
   } catch (const RunInterrupted&) {
     RestoreTerminal();
     WriteStandardErrorQuietly("ledgrix: interrupted\n");
-    EndByInterrupt();
+    EndByInterrupt(kExitBySigint);
   }
 }
 

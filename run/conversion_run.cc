@@ -15,6 +15,7 @@
 #include "platform/terminal.h"
 #include "run/check_run.h"
 #include "run/conversion.h"
+#include "run/exit_status.h"
 #include "run/export_job.h"
 #include "run/options.h"
 #include "run/screen_text.h"

@@ -12,6 +12,7 @@
 #include "platform/charset.h"
 #include "platform/files.h"
 #include "run/conversion.h"
+#include "run/exit_status.h"
 #include "run/options.h"
 
 namespace ledgrix {
@@ -42,7 +43,7 @@ struct ExportJob {
   const CharsetTable* charset = nullptr;  ///< the set of --charset, when it is ready
   RunFiles files;
   Totals totals;
-  int status = 0;                       ///< the reconciliation's exit status
+  int status = kExitNormal;             ///< the reconciliation's exit status
   std::vector<std::string> reconciled;  ///< the reconciliation's console lines
   bool reconciled_whole = false;        ///< the reconciliation found nothing to look at
   int64_t qif_total = 0;                ///< cents: the total of the QIF file's T amounts
@@ -54,7 +55,7 @@ struct ExportJob {
 /// name in capitals, such as QIF).
 void Tell(const std::string& message);
 
-/// The refusal of a run without questions: each line told; gives the status 1.
+/// The refusal of a run without questions: each line told; gives kExitRefused.
 int Refuse(const std::vector<std::string>& refusals);
 
 /// The answers a run without questions gives: MYM 10.0 yes (it takes dates of both forms),

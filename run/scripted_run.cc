@@ -10,6 +10,7 @@
 #include "platform/charset.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
+#include "run/exit_status.h"
 #include "run/export_job.h"
 #include "run/household.h"
 
@@ -27,7 +28,7 @@ namespace {
     job.files.CloseAfterStop();
   }
   WriteStandardErrorQuietly("ledgrix: interrupted\n");
-  EndByInterrupt();
+  EndByInterrupt(kExitBySigint);
 }
 
 int Fail(std::vector<ExportJob>& jobs, const RunFailure& failure) {
