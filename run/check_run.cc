@@ -11,6 +11,7 @@
 #include "platform/terminal.h"
 #include "run/exit_status.h"
 #include "run/export_job.h"
+#include "run/file_policy.h"
 #include "run/screen_text.h"
 
 namespace ledgrix {
@@ -34,10 +35,8 @@ ReconcileOptions CheckOptions(const RunOptions& options, ExportLayout layout,
 int CheckRun(const std::string& input, const std::string& output, const RunOptions& options) {
   QuietenControlEcho();
   // Both names are looked at before either file is read.
-  if (!CanOpenForReading(input))
-    return Refuse({"Input file " + ShownName(input) + " does not exist"});
-  if (!CanOpenForReading(output))
-    return Refuse({"QIF file " + ShownName(output) + " does not exist"});
+  if (!FileExists(input)) return Refuse({"Input file " + ShownName(input) + " does not exist"});
+  if (!FileExists(output)) return Refuse({"QIF file " + ShownName(output) + " does not exist"});
   CharsetResult charset;
   if (!options.charset.empty()) charset = BuildCharsetTable(options.charset);
   try {

@@ -70,35 +70,6 @@ ConsoleForm FormOf(const RunOptions& options);
 /// operation, the file and the system's reason (`cannot create "out.qif": Permission denied`).
 std::string DescribeFailure(const RunFailure& failure);
 
-/// How a message names the log: errfile.txt as it always did, any other log as ShownName
-/// shows a name.
-std::string LogShown(const std::string& log);
-
-std::string Quoted(const std::string& name);
-
-/// The refusals of a run without questions that the names alone decide, one line each and
-/// without the program's prefix, in this order: the input missing, the output there without
-/// --overwrite, the three files not three, the log a link, a special file or a file of
-/// several names. `remedy` ends the last of them.
-std::vector<std::string> CheckJobFiles(const ExportJob& job, const std::string& remedy);
-
-/// The refusal when the standard output or error is one of the run's files.
-constexpr const char* kStandardStreamIsAFile =
-    "Standard output or standard error is one of the files: redirect it elsewhere";
-
-/// The refusal when the three names may denote fewer than three files.
-std::string NotThreeFiles(const std::string& log);
-
-/// Opens the input; with --layout=auto looks at its start and tells the layout, keeping the
-/// bytes looked at for the conversion. A refusal when the layout cannot be told, else empty.
-/// Throws RunFailure.
-std::string OpenJobInput(ExportJob& job);
-
-/// Creates the output and the log (see CreateOutputFiles) and sets the conversion up over
-/// them, its console on `screen`. Throws RunFailure or FilesNotDistinct.
-void CreateJobFiles(ExportJob& job, ByteSink* screen, const CharsetTable* charset,
-                    ConsoleForm form);
-
 /// Converts, closes the input and the output, reconciles when `reconcile` (its section goes
 /// to the end of the log) and closes the log. Throws RunFailure and RunInterrupted.
 void ConvertJob(ExportJob& job, bool reconcile);
