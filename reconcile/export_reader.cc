@@ -1,8 +1,11 @@
 // The export's transactions: lines that begin with a quoted date, the split lines of the line
 // layout and the category lines of the stream layout folded into the transaction they belong
 // to, each with its date, payee, amount and category amounts read from its fields.
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -17,16 +20,26 @@ constexpr uint64_t kConvertedLength = 255;
 // line.
 constexpr size_t kCategoryIndent = 11;
 
-bool IsDateChar(char c) { return (c >= '0' && c <= '9') || c == ' ' || c == '/'; }
-
 // A quote, digits, spaces and slashes with at least one digit, a quote: sets `close` to the
 // index of the closing quote.
-bool BeginsWithQuotedDate(std::string_view s, size_t& close) {
+// What a byte is in a quoted date: 2 a digit, 1 a space or a slash, 0 anything else.
+constexpr auto kDateBytes = [] {
+  std::array<unsigned char, 256> kinds{};
+  for (int c = '0'; c <= '9'; ++c) kinds[c] = 2;
+  kinds[' '] = 1;
+  kinds['/'] = 1;
+  return kinds;
+}();
+
+inline bool BeginsWithQuotedDate(std::string_view s, size_t& close) {
   if (s.empty() || s[0] != '"') return false;
-  bool digit = false;
+  unsigned seen = 0;
   size_t at = 1;
-  for (; at < s.size() && IsDateChar(s[at]); ++at) digit = digit || (s[at] != ' ' && s[at] != '/');
-  if (at == s.size() || s[at] != '"' || !digit) return false;
+  for (unsigned kind; at < s.size() && (kind = kDateBytes[static_cast<unsigned char>(s[at])]) != 0;
+       ++at) {
+    seen |= kind;
+  }
+  if (at == s.size() || s[at] != '"' || (seen & 2) == 0) return false;
   close = at;
   return true;
 }
@@ -39,7 +52,23 @@ struct Field {
   bool complete = true;  ///< it ends within the kept bytes
 };
 
-size_t Find(std::string_view s, size_t at, char c) {
+// The index of the first `c` in s from `at` on, or s.size(). Eight bytes at a time while
+// eight are left in s: a byte equal to c is a zero byte of the word xor c in every byte, and
+// the lowest mark of the zero-byte test is exact (a wrong mark can only lie above a right one).
+inline size_t Find(std::string_view s, size_t at, char c) {
+  // Most often the comma after a quoted field follows its closing quote at once.
+  if (at < s.size() && s[at] == c) return at;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
+    const uint64_t all = kOnes * static_cast<unsigned char>(c);
+    for (uint64_t word; at + 8 <= s.size(); at += 8) {
+      std::memcpy(&word, s.data() + at, 8);
+      uint64_t x = word ^ all;
+      uint64_t marks = (x - kOnes) & ~x & kHighs;
+      if (marks != 0) return at + static_cast<size_t>(std::countr_zero(marks)) / 8;
+    }
+  }
   while (at < s.size() && s[at] != c) ++at;
   return at;
 }
@@ -48,7 +77,7 @@ size_t Find(std::string_view s, size_t at, char c) {
 // gives the index of the comma after it, or s.size(). `whole` tells that the line was kept
 // whole. Spaces around a field are no part of it; a quoted field takes "" as a quote inside it,
 // and bytes between its closing quote and its comma are left out.
-size_t ReadField(std::string_view s, size_t at, bool whole, Field& field) {
+inline size_t ReadField(std::string_view s, size_t at, bool whole, Field& field) {
   size_t n = s.size();
   while (at < n && s[at] == ' ') ++at;
   field = Field();
@@ -74,7 +103,7 @@ size_t ReadField(std::string_view s, size_t at, bool whole, Field& field) {
 }
 
 // The text inside a field, its quotes and the spaces inside them left out.
-std::string_view Content(std::string_view s, const Field& field) {
+inline std::string_view Content(std::string_view s, const Field& field) {
   size_t begin = field.begin;
   size_t end = field.end;
   if (field.quoted) {
@@ -87,7 +116,7 @@ std::string_view Content(std::string_view s, const Field& field) {
 }
 
 // A field's amount, an empty one counting 0; false when it does not read.
-bool FieldCents(std::string_view s, const Field& field, int64_t& cents) {
+inline bool FieldCents(std::string_view s, const Field& field, int64_t& cents) {
   std::string_view text = Content(s, field);
   cents = 0;
   return text.empty() || ReadCents(text, cents);
@@ -97,31 +126,32 @@ bool FieldCents(std::string_view s, const Field& field, int64_t& cents) {
 // of a line: the byte there whatever it is, then every byte up to a space (taken) or a comma
 // (not taken); a comma and two quotes read as the empty text. The texts that the conversion
 // compares to tell a split line from a transaction that comes again.
-Text ConvertedFieldText(std::string_view s, size_t at) {
+inline std::string_view ConvertedFieldText(std::string_view s, size_t at) {
   if (s.size() > kConvertedLength) s = s.substr(0, kConvertedLength);
-  if (at >= s.size()) return Text();
+  if (at >= s.size()) return {};
   size_t end = at + 1;
   while (end < s.size() && s[end] != ' ' && s[end] != ',') ++end;
   if (end < s.size() && s[end] == ' ') ++end;
   std::string_view text = s.substr(at, end - at);
-  return text == ",\"\"" ? Text() : Text(text);
+  return text == ",\"\"" ? std::string_view() : text;
 }
 
 // The amount as the T line gives it: the first column as it stands; when it is empty, the
 // second column made negative, or without its "-" when it has one (a negative payment is a
-// deposit).
-Text ConvertedAmountText(std::string_view s, size_t first_column) {
+// deposit). `comma` is the index of the comma after the first column, as ReadField gives it.
+void ConvertedAmountText(std::string_view s, size_t first_column, size_t comma, Text& amount) {
+  amount.Clear();
   if (first_column >= s.size() || s[first_column] != '"') {
-    return ConvertedFieldText(s, first_column);
+    amount.Assign(ConvertedFieldText(s, first_column));
+    return;
   }
-  Field empty;
-  size_t comma = ReadField(s, first_column, true, empty);
-  Text second = ConvertedFieldText(s, comma + 1);
-  if (!second.empty() && second[0] == '-') return Text(second.view().substr(1));
-  Text negative;
-  negative.Append(static_cast<unsigned char>('-'));
-  negative.Append(second);
-  return negative;
+  std::string_view second = ConvertedFieldText(s, comma + 1);
+  if (!second.empty() && second[0] == '-') {
+    amount.Assign(second.substr(1));
+    return;
+  }
+  amount.Append(static_cast<unsigned char>('-'));
+  amount.Append(second);
 }
 
 // True when the conversion, which reads a line's first 255 characters, cuts this line inside
@@ -150,8 +180,18 @@ bool CutInsideFields(std::string_view s, size_t close, uint64_t length) {
   return last > kConvertedLength;
 }
 
-size_t LeadingSpaces(std::string_view s) {
+// Eight bytes at a time: a stream-layout category line is indented by a dozen spaces.
+inline size_t LeadingSpaces(std::string_view s) {
+  constexpr uint64_t kSpaces = 0x2020202020202020ull;
   size_t n = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (uint64_t word; n + 8 <= s.size(); n += 8) {
+      std::memcpy(&word, s.data() + n, 8);
+      // The lowest byte that is no space is the lowest nonzero byte of word ^ kSpaces.
+      uint64_t differs = word ^ kSpaces;
+      if (differs != 0) return n + static_cast<size_t>(std::countr_zero(differs)) / 8;
+    }
+  }
   while (n < s.size() && s[n] == ' ') ++n;
   return n;
 }
@@ -167,6 +207,21 @@ void AddCategory(ExportTransaction& t, bool reads, int64_t cents) {
 
 }  // namespace
 
+void ExportTransaction::Start(int64_t first_line) {
+  line = first_line;
+  date_field.Clear();
+  payee_field.Clear();
+  date_reads = false;
+  date = Date();
+  amount_reads = false;
+  cents = 0;
+  cut_line = 0;
+  category_lines = 0;
+  categories_read = true;
+  category_sum = Total();
+  first_category_is_whole = false;
+}
+
 bool CategoriesDoNotAddUp(const ExportTransaction& t) {
   if (t.category_lines < 2 || !t.categories_read || !t.amount_reads) return false;
   return !t.category_sum.in_range || t.category_sum.cents != t.cents;
@@ -181,15 +236,18 @@ bool ExportReader::ReadLine() {
 }
 
 bool ExportReader::RepeatsKey() const {
-  return !key_.empty() && line_.kept.substr(0, key_.size()) == key_;
+  // A key begins with a quoted date: a line that begins otherwise (an indented line, a memo
+  // line) needs no compare.
+  std::string_view s = line_.kept;
+  if (key_.empty() || s.size() < key_.size() || s[0] != key_[0]) return false;
+  return std::memcmp(s.data(), key_.data(), key_.size()) == 0;
 }
 
 void ExportReader::ReadFirstLine(ExportTransaction& t, size_t close, const Date& date,
                                  bool date_reads) {
   std::string_view s = line_.kept;
   bool whole = line_.length == s.size();
-  t = ExportTransaction();
-  t.line = line_.number;
+  t.Start(line_.number);
   t.date_field.Assign(s.substr(0, close + 1));
   t.date_reads = date_reads;
   t.date = date;
@@ -200,9 +258,11 @@ void ExportReader::ReadFirstLine(ExportTransaction& t, size_t close, const Date&
   int64_t column[2] = {0, 0};
   t.amount_reads = true;
   size_t key_end = 0;
+  size_t after_first_column = s.size();
   Field field;
   for (int k = 0; k < 4 && comma < s.size(); ++k) {
     comma = ReadField(s, comma + 1, whole, field);
+    if (k == 0) after_first_column = comma;
     if (k < 2 && !FieldCents(s, field, column[k])) t.amount_reads = false;
     if (k == 3) {
       t.payee_field.Assign(s.substr(field.begin, field.end - field.begin));
@@ -210,7 +270,10 @@ void ExportReader::ReadFirstLine(ExportTransaction& t, size_t close, const Date&
     }
   }
   t.cents = column[0] - column[1];
-  if (first_column <= s.size()) t.amount_text = ConvertedAmountText(s, first_column);
+  amount_text_.Clear();
+  if (first_column <= s.size()) {
+    ConvertedAmountText(s, first_column, after_first_column, amount_text_);
+  }
   key_.assign(s.substr(0, key_end));
   in_stream_transaction_ = layout_ != ExportLayout::kLine;
 
@@ -222,9 +285,10 @@ void ExportReader::ReadFirstLine(ExportTransaction& t, size_t close, const Date&
     int64_t cents;
     bool reads = FieldCents(s, amount, cents);
     AddCategory(t, reads, cents);
-    t.first_category_is_whole = ConvertedFieldText(s, key_end) == t.amount_text;
+    t.first_category_is_whole = ConvertedFieldText(s, key_end) == amount_text_.view();
   }
-  if (CutInsideFields(s, close, line_.length)) t.cut_line = t.line;
+  if (line_.length > kConvertedLength && CutInsideFields(s, close, line_.length))
+    t.cut_line = t.line;
   if (t.amount_reads) total_.Add(t.cents);
   ++count_;
 }
@@ -237,16 +301,19 @@ void ExportReader::TakeSplitLine(ExportTransaction& t) {
   bool reads = FieldCents(s, amount, cents);
   AddCategory(t, reads, cents);
   size_t close = 0;
-  if (t.cut_line == 0 && BeginsWithQuotedDate(s, close) && CutInsideFields(s, close, line_.length))
+  // Only a line longer than 255 characters can be cut.
+  if (t.cut_line == 0 && line_.length > kConvertedLength && BeginsWithQuotedDate(s, close) &&
+      CutInsideFields(s, close, line_.length)) {
     t.cut_line = line_.number;
+  }
 }
 
-void ExportReader::TakeStreamCategory(ExportTransaction& t) {
+void ExportReader::TakeStreamCategory(ExportTransaction& t, size_t spaces) {
   // The amount, the category and the flag "E" of an expense, which makes the amount negative.
   std::string_view s = line_.kept;
   bool whole = line_.length == s.size();
   Field amount, name, flag;
-  size_t comma = ReadField(s, LeadingSpaces(s), whole, amount);
+  size_t comma = ReadField(s, spaces, whole, amount);
   bool expense = false;
   if (comma < s.size()) {
     comma = ReadField(s, comma + 1, whole, name);
@@ -261,11 +328,15 @@ void ExportReader::TakeStreamCategory(ExportTransaction& t) {
 }
 
 bool ExportReader::Next(ExportTransaction& t) {
-  size_t close = 0;
+  // The line held from the last call was found to begin with a quoted date there, or it
+  // begins with the key: its date's closing quote is known then.
+  size_t close = held_close_;
+  held_close_ = 0;
   for (;;) {
     if (!ReadLine()) return false;
-    if (BeginsWithQuotedDate(line_.kept, close)) break;
+    if (close != 0 || BeginsWithQuotedDate(line_.kept, close)) break;
   }
+  date_close_ = close;
   Date date;
   bool date_reads = ReadDate(line_.kept.substr(1, close - 1), date);
   ReadFirstLine(t, close, date, date_reads);
@@ -280,9 +351,10 @@ bool ExportReader::Next(ExportTransaction& t) {
       bool fields_after_key =
           line_.length > s.size() || LeadingSpaces(s.substr(key_.size())) < s.size() - key_.size();
       bool again = t.category_lines == 1 && t.first_category_is_whole &&
-                   ConvertedFieldText(s, key_.size()) == t.amount_text;
+                   ConvertedFieldText(s, key_.size()) == amount_text_.view();
       if (!fields_after_key || again) {
         held_ = true;
+        held_close_ = date_close_;
         return true;
       }
       TakeSplitLine(t);
@@ -293,14 +365,14 @@ bool ExportReader::Next(ExportTransaction& t) {
       // line, a line of five spaces and any other indent end it.
       size_t spaces = LeadingSpaces(s);
       if (spaces >= kCategoryIndent && spaces < s.size()) {
-        TakeStreamCategory(t);
+        TakeStreamCategory(t, spaces);
       } else if (spaces != kCategoryIndent - 1) {
         in_stream_transaction_ = false;
       }
       continue;
     }
     in_stream_transaction_ = false;
-    if (BeginsWithQuotedDate(s, close)) {
+    if (BeginsWithQuotedDate(s, held_close_)) {
       held_ = true;
       return true;
     }

@@ -1,8 +1,11 @@
 // The lines of the export and of the QIF file, each read once through one buffer.
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "reconcile/readers.h"
 
@@ -34,6 +37,7 @@ bool LineReader::Refill(size_t& from) {
   from = 0;
   size_ = carried;
   pos_ = 0;
+  marks_at_ = kNoMarks;
   while (!exhausted_) {
     size_t got = source_->Read(buffer_.get() + size_, kKeptBytes + kBlockSize - size_);
     if (got > 0) {
@@ -45,34 +49,44 @@ bool LineReader::Refill(size_t& from) {
   return false;
 }
 
-// The index of the first 13 or 10 in bytes[at, size), or size. Eight bytes at a time where
-// eight are left: both bytes lie below 14, and the usual test for a zero byte, applied to the
-// bytes minus 14, marks every byte below 14 (and perhaps bytes just above a marked one, which a
-// borrow reaches), so each mark is checked from its lowest up.
-size_t FindCrOrLf(const unsigned char* bytes, size_t at, size_t size) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kHighs = 0x8080808080808080ull;
-  for (; at + 8 <= size; at += 8) {
-    // The byte at the lowest address in the lowest bits, whatever the machine.
-    uint64_t word = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(&word, bytes + at, 8);
-    } else {
-      for (int k = 7; k >= 0; --k) word = word << 8 | bytes[at + k];
-    }
-    for (uint64_t marks = (word - kOnes * 14) & ~word & kHighs; marks != 0; marks &= marks - 1) {
-      size_t found = at + static_cast<size_t>(std::countr_zero(marks)) / 8;
-      if (bytes[found] == kCr || bytes[found] == kLf) return found;
-    }
+// Sixteen bytes a round, each compared with 13 and with 10 at once, where the machine has
+// such vectors; one bit per byte either way.
+uint64_t LineEndMarks(const unsigned char* bytes) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCr));
+  const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
+  uint64_t marks = 0;
+  for (int k = 0; k < 4; ++k) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
+    __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf));
+    marks |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(hit))) << (16 * k);
   }
-  while (at < size && bytes[at] != kCr && bytes[at] != kLf) ++at;
-  return at;
+  return marks;
+#else
+  uint64_t marks = 0;
+  for (int k = 0; k < 64; ++k) {
+    marks |= static_cast<uint64_t>(bytes[k] == kCr || bytes[k] == kLf) << k;
+  }
+  return marks;
+#endif
+}
+
+void LineReader::MarkFrom(size_t at) {
+  marks_at_ = at;
+  if (size_ - at >= 64) {
+    marks_ = LineEndMarks(buffer_.get() + at);
+    return;
+  }
+  // The last bytes held: a copy with bytes 0 behind them, so that no byte past them is read.
+  unsigned char last[64] = {};
+  std::memcpy(last, buffer_.get() + at, size_ - at);
+  marks_ = LineEndMarks(last);
 }
 
 size_t LineReader::FindExportLineEnd(size_t at, bool& quotes_odd) {
   const unsigned char* bytes = buffer_.get();
   for (;;) {
-    size_t found = FindCrOrLf(bytes, at, size_);
+    size_t found = FindCrOrLf(at);
     if (!decided_) {
       if (found == size_) return found;
       // The file's first line end decides: a bare 10 there, and the file has LF line ends.

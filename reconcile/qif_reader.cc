@@ -152,25 +152,30 @@ bool QifReader::Next(QifRecord& record) {
   }
   if (ended_) return false;
   record.Start(count_ + 1);
-  bool any = false;
+  // The lines are taken into a local: stores into it cannot change the line reader's state,
+  // which then stays in registers from line to line.
+  Line line;
+  if (held_) {
+    held_ = false;
+    line = line_;
+  } else if (!lines_.Next(line)) {
+    ended_ = true;
+    return false;
+  }
   for (;;) {
-    if (held_) {
-      held_ = false;
-    } else if (!lines_.Next(line_)) {
-      break;
-    }
-    any = true;
-    if (Begins(line_.kept, "^")) {
+    if (!line.kept.empty() && line.kept[0] == '^') {
       if (record.split_open) record.pairs_broken = true;
       ++count_;
       if (record.amount_reads) total_.Add(record.cents);
       return true;
     }
-    TakeLine(record, line_.kept);
+    TakeLine(record, line.kept);
+    if (!lines_.Next(line)) break;
   }
+  // Lines after the last ^ line.
   ended_ = true;
-  record.unclosed = any;
-  return any;
+  record.unclosed = true;
+  return true;
 }
 
 bool HasFindings(const QifRecord& r, const ReconcileOptions& opts) {

@@ -2,6 +2,7 @@
 // QIF file's records. Used only by reconcile.cc; the rules they follow are told in reconcile.h.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -58,8 +59,9 @@ inline bool SameDay(const Date& a, const Date& b) {
   return static_cast<unsigned>(four.year) % 100 == static_cast<unsigned>(two.year);
 }
 
-/// The index of the first 13 or 10 in bytes[at, size), or size.
-size_t FindCrOrLf(const unsigned char* bytes, size_t at, size_t size);
+/// Bit k set where bytes[k] is a 13 or a 10, for the 64 bytes from `bytes` on, all of which
+/// must be held: one scan of a block of lines finds all their line ends at once.
+uint64_t LineEndMarks(const unsigned char* bytes);
 
 /// Which bytes end a line.
 enum class LineEnds {
@@ -112,9 +114,27 @@ class LineReader {
   // A bare 10 ends an export line where every quoted field is closed: its 13 was lost.
   size_t FindLineEnd(size_t at, bool& quotes_odd) {
     // QIF lines are short and end at either byte.
-    if (lf_ends_) return FindCrOrLf(buffer_.get(), at, size_);
+    if (lf_ends_) return FindCrOrLf(at);
     return FindExportLineEnd(at, quotes_odd);
   }
+  // The index of the first 13 or 10 in the bytes held from `at` on, or size_. The marks of
+  // the 64 bytes from marks_at_ on are kept, so that the lines of a block are found by their
+  // marks, one bit each, and the bytes are scanned only once.
+  size_t FindCrOrLf(size_t at) {
+    for (;;) {
+      // Below marks_at_ the difference wraps and reads as beyond the marks kept.
+      size_t offset = at - marks_at_;
+      if (offset < 64) {
+        uint64_t marks = marks_ >> offset;
+        if (marks != 0) return at + static_cast<size_t>(std::countr_zero(marks));
+        at = marks_at_ + 64;
+      }
+      if (at >= size_) return size_;
+      MarkFrom(at);
+    }
+  }
+  // Takes the marks of the 64 bytes from `at` on; those past the bytes held are none.
+  void MarkFrom(size_t at);
   // FindLineEnd() for the export, until its rule is decided and after, when a bare 10 is no
   // line end of itself.
   size_t FindExportLineEnd(size_t at, bool& quotes_odd);
@@ -142,10 +162,19 @@ class LineReader {
   bool lf_ends_ = false;   ///< every bare 10 ends a line (once decided)
   bool after_cr_ = false;  ///< the last line ended with a 13 at the end of the bytes held
   int64_t number_ = 0;
+  size_t marks_at_ = kNoMarks;  ///< where the marks kept begin
+  uint64_t marks_ = 0;          ///< bit k: the byte at marks_at_ + k is a 13 or a 10
+  // No marks are kept (before the first scan and after each read moved the bytes).
+  static constexpr size_t kNoMarks = ~size_t{0} / 2;
 };
 
 /// One transaction of the export: its first line and what its further category lines add.
 struct ExportTransaction {
+  /// Back to the state before its first line, for the transaction whose first line is
+  /// `first_line`: every member set anew (a new member must be set here too), without
+  /// clearing the bytes of the texts.
+  void Start(int64_t first_line);
+
   int64_t line = 0;
   Text date_field;
   Text payee_field;
@@ -161,9 +190,8 @@ struct ExportTransaction {
   int64_t category_lines = 0;
   bool categories_read = true;  ///< every category amount reads
   Total category_sum;
-  /// The amount's text as the conversion writes it on the T line, and whether the first
-  /// category line's amount text equals it: the test of a transaction that comes again.
-  Text amount_text;
+  /// Whether the first category line's amount text equals the amount's text as the
+  /// conversion writes it on the T line: the test of a transaction that comes again.
   bool first_category_is_whole = false;
 };
 
@@ -191,8 +219,8 @@ class ExportReader {
                      bool date_reads);
   // Takes line_, which begins with the key and has fields after it, as a split line.
   void TakeSplitLine(ExportTransaction& transaction);
-  // Takes line_, indented by 11 or more spaces, as a stream-layout category line.
-  void TakeStreamCategory(ExportTransaction& transaction);
+  // Takes line_, indented by `spaces` (11 or more), as a stream-layout category line.
+  void TakeStreamCategory(ExportTransaction& transaction, size_t spaces);
   // True when line_ begins with the key of the transaction being read.
   bool RepeatsKey() const;
 
@@ -200,7 +228,12 @@ class ExportReader {
   ExportLayout layout_;
   Line line_;
   bool held_ = false;  ///< line_ is a line not yet looked at
-  std::string key_;    ///< the transaction's first line up to and with the comma after the payee
+  /// The index of the closing quote of the held line's date when it is known, else 0 (a
+  /// quoted date's closing quote stands at index 2 or later).
+  size_t held_close_ = 0;
+  size_t date_close_ = 0;  ///< the same for the transaction's first line
+  std::string key_;   ///< the transaction's first line up to and with the comma after the payee
+  Text amount_text_;  ///< the transaction's amount as the conversion writes it on the T line
   bool in_stream_transaction_ = false;  ///< only indented lines since the transaction's first
   int64_t count_ = 0;
   Total total_;

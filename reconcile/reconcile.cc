@@ -92,10 +92,9 @@ class Collector {
     int64_t cut_line = pair ? pair->cut_line : 0;
     if (record.unclosed) result_.qif_unclosed_record = true;
     // What the matched transaction's own lines show is listed with its record.
-    std::string pair_findings = pair ? TransactionFindings(*pair) : "";
-    if (!unmatched && cut_line == 0 && pair_findings.empty() && !HasFindings(record, opts_)) {
-      return;
-    }
+    bool pair_shows = pair && CategoriesDoNotAddUp(*pair);
+    if (!unmatched && cut_line == 0 && !pair_shows && !HasFindings(record, opts_)) return;
+    std::string pair_findings = pair_shows ? TransactionFindings(*pair) : "";
     if (!CountAndRoomToList(result_.records_to_check, result_.records)) return;
     RecordToCheck entry;
     entry.number = record.number;

@@ -1,4 +1,5 @@
 // Amounts in exact cents and dates, as the reconciliation reads them from both files.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,20 +16,26 @@ unsigned DigitValue(char c) { return static_cast<unsigned char>(c) - static_cast
 
 bool IsDigit(char c) { return DigitValue(c) < 10; }
 
-// The value of a month or a day of one or two characters that a slash ends at index `slash`
-// (1 or 2): a digit, or a digit or a space and then a digit; -1 when it is no such part.
-int DatePart(const char* at, size_t slash) {
-  if (slash == 1) return IsDigit(at[0]) ? static_cast<int>(DigitValue(at[0])) : -1;
-  if (!IsDigit(at[1]) || !(IsDigit(at[0]) || at[0] == ' ')) return -1;
-  return (at[0] == ' ' ? 0 : static_cast<int>(DigitValue(at[0])) * 10) +
-         static_cast<int>(DigitValue(at[1]));
-}
-
-// The index of the slash that ends a month or a day at the start of `n` bytes, or 0.
-size_t DatePartSlash(const char* at, size_t n) {
-  if (n > 1 && at[1] == '/') return 1;
-  if (n > 2 && at[2] == '/') return 2;
-  return 0;
+// Reads a month or a day of one or two characters and the slash that ends it from `at` on,
+// moving `at` past the slash: a digit, or a digit or a space and then a digit. False when
+// there is no such part.
+bool ReadDatePart(const char*& at, const char* end, int& value) {
+  if (end - at >= 2 && at[1] == '/') {
+    unsigned d = DigitValue(at[0]);
+    if (d >= 10) return false;
+    value = static_cast<int>(d);
+    at += 2;
+    return true;
+  }
+  if (end - at >= 3 && at[2] == '/') {
+    unsigned ones = DigitValue(at[1]);
+    unsigned tens = at[0] == ' ' ? 0 : DigitValue(at[0]);
+    if (ones >= 10 || tens >= 10) return false;
+    value = static_cast<int>(tens * 10 + ones);
+    at += 3;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -39,10 +46,13 @@ bool ReadCents(std::string_view text, int64_t& cents) {
   const char* end = at + text.size();
   bool negative = at < end && *at == '-';
   if (negative) ++at;
+  // The usual amount ends with a point and two decimals, and its whole digits run up to that
+  // point; any other amount's whole digits end at its first byte that is no digit.
+  bool usual = end - at >= 3 && end[-3] == '.' && IsDigit(end[-2]) && IsDigit(end[-1]);
+  const char* whole_end = usual ? end - 3 : end;
   const char* digits = at;
-  const char* digits_end = end - at > 16 ? at + 16 : end;
-  int64_t whole = 0;
-  for (; at < digits_end; ++at) {
+  uint64_t whole = 0;  // unsigned: past 15 digits it may wrap, and the amount does not read
+  for (; at < whole_end; ++at) {
     unsigned d = DigitValue(*at);
     if (d >= 10) break;
     whole = whole * 10 + d;
@@ -50,45 +60,48 @@ bool ReadCents(std::string_view text, int64_t& cents) {
   int64_t whole_digits = at - digits;
   if (whole_digits > 15) return false;
   int64_t fraction = 0;
-  int decimals = 0;
-  if (end - at == 3 && at[0] == '.' && IsDigit(at[1]) && IsDigit(at[2])) {
-    // The usual amount: a point and two decimals end it.
-    fraction = DigitValue(at[1]) * 10 + DigitValue(at[2]);
-    at = end;
-    decimals = 2;
-  } else if (at < end && *at == '.') {
-    ++at;
-    for (unsigned d; at < end && (d = DigitValue(*at)) < 10; ++at) {
-      if (++decimals > 2) return false;
-      fraction = fraction * 10 + d;
+  if (usual) {
+    if (at != whole_end) return false;
+    fraction = DigitValue(end[-2]) * 10 + DigitValue(end[-1]);
+  } else {
+    int decimals = 0;
+    if (at < end && *at == '.') {
+      ++at;
+      for (unsigned d; at < end && (d = DigitValue(*at)) < 10; ++at) {
+        if (++decimals > 2) return false;
+        fraction = fraction * 10 + d;
+      }
+      if (decimals == 1) fraction *= 10;
     }
-    if (decimals == 1) fraction *= 10;
+    if (at != end || whole_digits + decimals == 0) return false;
   }
-  if (at != end || whole_digits + decimals == 0) return false;
-  cents = whole * 100 + fraction;
+  cents = static_cast<int64_t>(whole) * 100 + fraction;
   if (negative) cents = -cents;
   return true;
 }
 
 bool ReadDate(std::string_view text, Date& date) {
   const char* at = text.data();
-  size_t n = text.size();
-  size_t slash = DatePartSlash(at, n);
-  if (slash == 0 || (date.month = DatePart(at, slash)) < 0) return false;
-  at += slash + 1;
-  n -= slash + 1;
-  slash = DatePartSlash(at, n);
-  if (slash == 0 || (date.day = DatePart(at, slash)) < 0) return false;
-  at += slash + 1;
-  n -= slash + 1;
-  if (n != 2 && n != 4) return false;
-  int year = 0;
-  for (size_t k = 0; k < n; ++k) {
-    unsigned d = DigitValue(at[k]);
-    if (d >= 10) return false;
-    year = year * 10 + static_cast<int>(d);
+  const char* end = at + text.size();
+  if (!ReadDatePart(at, end, date.month) || !ReadDatePart(at, end, date.day)) return false;
+  ptrdiff_t n = end - at;
+  unsigned year;
+  if (n == 2) {
+    unsigned tens = DigitValue(at[0]);
+    unsigned ones = DigitValue(at[1]);
+    if (tens >= 10 || ones >= 10) return false;
+    year = tens * 10 + ones;
+  } else if (n == 4) {
+    unsigned d0 = DigitValue(at[0]);
+    unsigned d1 = DigitValue(at[1]);
+    unsigned d2 = DigitValue(at[2]);
+    unsigned d3 = DigitValue(at[3]);
+    if (d0 >= 10 || d1 >= 10 || d2 >= 10 || d3 >= 10) return false;
+    year = ((d0 * 10 + d1) * 10 + d2) * 10 + d3;
+  } else {
+    return false;
   }
-  date.year = year;
+  date.year = static_cast<int>(year);
   date.year_digits = static_cast<int>(n);
   return date.month >= 1 && date.month <= 12 && date.day >= 1 && date.day <= 31;
 }

@@ -37,6 +37,8 @@ int CheckRun(const std::string& input, const std::string& output, const RunOptio
   // Both names are looked at before either file is read.
   if (!FileExists(input)) return Refuse({"Input file " + ShownName(input) + " does not exist"});
   if (!FileExists(output)) return Refuse({"QIF file " + ShownName(output) + " does not exist"});
+  // The report must not land in the files it is about.
+  if (StandardStreamIsOneOf({input, output})) return Refuse({kStandardStreamIsAFile});
   CharsetResult charset;
   if (!options.charset.empty()) charset = BuildCharsetTable(options.charset);
   try {
@@ -72,6 +74,9 @@ int CheckRun(const std::string& input, const std::string& output, const RunOptio
     for (const std::string& line : ConsoleLines(result, true)) text += line + "\n";
     text +=
         ErrfileSection(result, charset.status == CharsetStatus::kReady ? &charset.table : nullptr);
+    // The report quotes the files' own bytes; a terminal gets their control bytes shown, not
+    // obeyed. A file or a pipe gets the text errfile.txt would get.
+    if (StandardOutputIsTerminal()) text = ShownOnTerminal(text);
     // The report is this run's summary: standard output alone, nothing with --quiet.
     if (!options.quiet)
       StandardOutput()->Write(reinterpret_cast<const unsigned char*>(text.data()), text.size());

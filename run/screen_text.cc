@@ -1,10 +1,18 @@
-// The shell's $'...' form for names and values that hold control bytes.
+// The shell's $'...' form for names and values that hold control bytes, and the reports that
+// quote the files' own bytes as a terminal shows them.
 #include "run/screen_text.h"
 
 namespace ledgrix {
 namespace {
 
 bool IsControl(unsigned char byte) { return byte < 32 || byte == 127; }
+
+void AppendOctal(std::string& shown, unsigned char byte) {
+  shown += '\\';
+  shown += static_cast<char>('0' + (byte >> 6));
+  shown += static_cast<char>('0' + ((byte >> 3) & 7));
+  shown += static_cast<char>('0' + (byte & 7));
+}
 
 std::string DollarQuoted(std::string_view text) {
   std::string shown = "$'";
@@ -28,10 +36,7 @@ std::string DollarQuoted(std::string_view text) {
         break;
       default:
         if (IsControl(byte)) {
-          shown += '\\';
-          shown += static_cast<char>('0' + (byte >> 6));
-          shown += static_cast<char>('0' + ((byte >> 3) & 7));
-          shown += static_cast<char>('0' + (byte & 7));
+          AppendOctal(shown, byte);
         } else {
           shown += c;
         }
@@ -64,6 +69,20 @@ std::string ShownValue(std::string_view value, bool quoted) {
   while (cut > kShownValueBytes - 3 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80)
     --cut;
   return ShownName(std::string(value.substr(0, cut)) + "...", quoted);
+}
+
+std::string ShownOnTerminal(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (char c : text) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (IsControl(byte) && byte != '\t' && byte != '\n' && byte != '\r') {
+      AppendOctal(shown, byte);
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
 }
 
 }  // namespace ledgrix

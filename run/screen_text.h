@@ -25,4 +25,9 @@ std::string ShownName(std::string_view name, bool quoted = true);
 /// shows a name.
 std::string ShownValue(std::string_view value, bool quoted = true);
 
+/// A report of several lines as a terminal is to show it: every byte below 32 but the tab and
+/// the line ends 13 and 10, and the byte 127, as \NNN in octal, so that a byte of an export or
+/// a QIF file never reaches the terminal as a command. All other bytes as they are.
+std::string ShownOnTerminal(std::string_view text);
+
 }  // namespace ledgrix

@@ -5,6 +5,7 @@
 // --check refuses and that it leaves every file as it was.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -458,6 +459,93 @@ TEST(CheckEndToEnd, PayeesInTheExportsCharacterSet) {
       "     export line 3 | \"3/1/1994\" | \"Caf\xc3\xa9 M\xc3\xbcller\" | -12.50 | no record "
       "in the QIF file\r\n";
   EXPECT_NE(log.find(std::string(kHeading) + "\r\n" + entry), std::string::npos) << Escape(log);
+}
+
+}  // namespace
+}  // namespace ledgrix::testing
+
+namespace ledgrix::testing {
+namespace {
+
+// The report of --check is the check's summary: standard output must not be one of the two
+// files it reads, or the report would land in them. The shell's >> leaves the file as it was
+// until the program writes, so the refusal leaves both files whole.
+TEST(CheckEndToEnd, AStandardOutputOntoOneOfTheFilesIsRefused) {
+  const std::string examples = std::string(LEDGRIX_SOURCE_DIR) + "/examples/line-mode/";
+  for (const char* onto : {"export.qif", "export.txt"}) {
+    SCOPED_TRACE(onto);
+    TempDir dir;
+    dir.Write("export.txt", ReadFile(examples + "export.txt"));
+    dir.Write("export.qif", ReadFile(examples + "export.import-ready.qif"));
+    Snapshot before = TakeFolder(dir.path());
+    const std::string file = dir.File(onto);
+    BinaryRun run = RunBinaryWith(
+        dir.path(), {"--check", "--import-ready", "export.txt", "export.qif"}, "", [file] {
+          int fd = open(file.c_str(), O_WRONLY | O_APPEND);
+          return fd >= 0 && dup2(fd, STDOUT_FILENO) == STDOUT_FILENO && close(fd) == 0;
+        });
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(SameBytes(
+        "ledgrix: standard output or standard error is one of the files: redirect it elsewhere\n",
+        run.stderr_));
+    EXPECT_EQ(TakeFolder(dir.path()), before);
+  }
+}
+
+// A record that needs a look is listed with its QIF lines and the export's fields as they are.
+// A pipe gets those bytes unchanged (the text errfile.txt would get); a terminal gets each
+// control byte but the tab and the line ends as \NNN, so that an escape sequence planted in a
+// payee is shown, not obeyed.
+TEST(CheckEndToEnd, ATerminalIsShownTheControlBytesOfTheFilesNotSentThem) {
+  const std::string exported =
+      "title\r\n\"3/1/2001\",\"\",5.00,\"\",\"Evil\x1b]2;owned\x07\",-5.00,\"Tools\"\r\n";
+  const std::string qif =
+      "!Type:Bank\r\nD3/ 1/2001\r\nT-5.01\r\nC*\r\nLTools\r\nPEvil\x1b]2;owned\x07\r\n^\r\n";
+  TempDir dir;
+  dir.Write("export.txt", exported);
+  dir.Write("export.qif", qif);
+  const std::vector<std::string> args = {"--check", "--import-ready", "--layout=line", "export.txt",
+                                         "export.qif"};
+  BinaryRun piped = RunBinary(dir.path(), args, "");
+  EXPECT_EQ(piped.status, 65);
+  EXPECT_NE(piped.stdout_.find("PEvil\x1b]2;owned\x07"), std::string::npos) << piped.stdout_;
+
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || !ptsname(master)) {
+    if (master >= 0) close(master);
+    GTEST_SKIP() << "no pseudo-terminal here";
+  }
+  int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  struct termios settings;
+  ASSERT_EQ(tcgetattr(slave, &settings), 0);
+  settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);  // the bytes read are the bytes written
+  ASSERT_EQ(tcsetattr(slave, TCSANOW, &settings), 0);
+  BinaryRun shown = RunBinaryWith(dir.path(), args, "", [slave, master] {
+    return dup2(slave, STDOUT_FILENO) == STDOUT_FILENO && close(slave) == 0 && close(master) == 0;
+  });
+  close(slave);
+  std::string screen;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = read(master, buffer, sizeof buffer);
+    if (n > 0) {
+      screen.append(buffer, static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;  // EIO once nothing holds the terminal open any more
+    }
+  }
+  close(master);
+  EXPECT_EQ(shown.status, 65);
+  // The same report, each control byte written out: ESC is \033, BEL \007.
+  std::string expected = piped.stdout_;
+  for (size_t at; (at = expected.find('\x1b')) != std::string::npos;)
+    expected.replace(at, 1, "\\033");
+  for (size_t at; (at = expected.find('\x07')) != std::string::npos;)
+    expected.replace(at, 1, "\\007");
+  EXPECT_TRUE(SameBytes(expected, screen));
 }
 
 }  // namespace

@@ -116,6 +116,56 @@ TEST(Reconcile, ShippedExamples) {
   }
 }
 
+TEST(Reconcile, TheSameWhateverTheReadsGive) {
+  // The line ends of a block are found 64 bytes at a time and kept across the lines; a read
+  // moves the bytes. Exports and QIF files with every kind of line end (CR LF, a lone CR, a
+  // lone LF inside and outside a quoted field), lines longer than the bytes kept, and quotes,
+  // read whole and a few bytes at a time, give the same report.
+  const std::vector<std::string> pieces = {
+      R"("1/5/1994","",12.00,"","Shop",-12.00,"Food")",
+      R"("1/5/1994","",12.00,"","Shop",-5.00,"Food")",
+      R"("","","","","","","","","A memo")",
+      R"("1/6/1994",3.50,"",1001,"Cafe ""Au Lait""",3.50,"Drinks")",
+      "            3.50, \"Drinks\", \"E\"",
+      R"("1/7/1994","",)" + std::string(300, 'x'),
+      R"("1/8/1994","","",")" + std::string(1100, ','),
+      std::string(70000, 'y'),
+      R"("half a quoted)",
+      "",
+  };
+  const std::vector<std::string> ends = {"\r\n", "\r", "\n"};
+  uint64_t state = 1993;
+  auto next = [&state](size_t n) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<size_t>(state >> 33) % n;
+  };
+  for (int round = 0; round < 40; ++round) {
+    std::string exported = "title\r\n";
+    std::string qif;
+    for (int k = 0; k < 30; ++k) {
+      exported += pieces[next(pieces.size())];
+      // Mostly CR LF, as exports are; a lost CR or a lone CR now and then.
+      exported += next(4) == 0 ? ends[next(ends.size())] : "\r\n";
+      qif += std::string("D1/ ") + static_cast<char>('5' + next(4)) + "/94" + ends[next(3)];
+      qif += std::string(next(2) ? "T-12.00" : "T3.50") + ends[next(3)] + "LFood" + ends[next(3)] +
+             "^" + ends[next(3)];
+    }
+    SCOPED_TRACE("round " + std::to_string(round));
+    for (ExportLayout layout : {ExportLayout::kLine, ExportLayout::kStream}) {
+      ReconcileOptions opts;
+      opts.layout = layout;
+      ReconcileResult whole = ReconcileBoth(exported, qif, opts);
+      for (size_t step : {1, 13, 64, 1000}) {
+        DripSource exported_drip(exported, step + next(3));
+        DripSource qif_drip(qif, step + next(3));
+        ReconcileResult dripped = Reconcile(&exported_drip, &qif_drip, opts);
+        EXPECT_EQ(Console(dripped), Console(whole)) << "reads of about " << step << " bytes";
+        EXPECT_EQ(ErrfileSection(dripped), ErrfileSection(whole));
+      }
+    }
+  }
+}
+
 TEST(Reconcile, ExportsTheConversionGetsWrong) {
   struct Case {
     const char* name;

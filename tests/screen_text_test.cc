@@ -57,6 +57,15 @@ TEST(ScreenText, NamesWholeAndValuesCutInTheShellsForm) {
   EXPECT_EQ(ShownName("/home/user/a\nb", false), "$'/home/user/a\\nb'");
 }
 
+// A report on a terminal keeps its line ends and tabs; every other control byte is written
+// out, bytes from 128 up (UTF-8) stay as they are.
+TEST(ScreenText, AReportOnATerminalShowsItsControlBytes) {
+  EXPECT_EQ(Escape(ShownOnTerminal("a\tb\r\nc\nd\re")), Escape("a\tb\r\nc\nd\re"));
+  EXPECT_EQ(ShownOnTerminal("P\x1b[2J\x07\x7f\x00"
+                            "caf\xc3\xa9"s),
+            "P\\033[2J\\007\\177\\000caf\xc3\xa9");
+}
+
 std::string Usage(const std::string& message) {
   return "ledgrix: " + message + "\nTry 'ledgrix --help'\n";
 }
