@@ -44,6 +44,16 @@ inline bool BeginsWithQuotedDate(std::string_view s, size_t& close) {
   return true;
 }
 
+// True when a line feed inside the line (which only a quoted field that runs on over it can
+// hold) is followed by what begins a transaction line.
+bool RunsOnIntoATransactionLine(std::string_view s) {
+  size_t close;
+  for (size_t at = s.find('\n'); at != std::string_view::npos; at = s.find('\n', at + 1)) {
+    if (BeginsWithQuotedDate(s.substr(at + 1), close)) return true;
+  }
+  return false;
+}
+
 // One field as it stands in the line: [begin, end), spaces around it left out.
 struct Field {
   size_t begin = 0;
@@ -216,6 +226,7 @@ void ExportTransaction::Start(int64_t first_line) {
   amount_reads = false;
   cents = 0;
   cut_line = 0;
+  run_on_line = 0;
   category_lines = 0;
   categories_read = true;
   category_sum = Total();
@@ -308,6 +319,10 @@ void ExportReader::TakeSplitLine(ExportTransaction& t) {
   }
 }
 
+void ExportReader::NoteRunOn(ExportTransaction& t) {
+  if (t.run_on_line == 0 && RunsOnIntoATransactionLine(line_.kept)) t.run_on_line = line_.number;
+}
+
 void ExportReader::TakeStreamCategory(ExportTransaction& t, size_t spaces) {
   // The amount, the category and the flag "E" of an expense, which makes the amount negative.
   std::string_view s = line_.kept;
@@ -340,6 +355,7 @@ bool ExportReader::Next(ExportTransaction& t) {
   Date date;
   bool date_reads = ReadDate(line_.kept.substr(1, close - 1), date);
   ReadFirstLine(t, close, date, date_reads);
+  NoteRunOn(t);
 
   while (lines_.Next(line_)) {
     std::string_view s = line_.kept;
@@ -358,6 +374,7 @@ bool ExportReader::Next(ExportTransaction& t) {
         return true;
       }
       TakeSplitLine(t);
+      NoteRunOn(t);
       continue;
     }
     if (in_stream_transaction_ && !s.empty() && s[0] == ' ') {
@@ -369,6 +386,7 @@ bool ExportReader::Next(ExportTransaction& t) {
       } else if (spaces != kCategoryIndent - 1) {
         in_stream_transaction_ = false;
       }
+      NoteRunOn(t);
       continue;
     }
     in_stream_transaction_ = false;
@@ -376,6 +394,7 @@ bool ExportReader::Next(ExportTransaction& t) {
       held_ = true;
       return true;
     }
+    NoteRunOn(t);
   }
   held_ = false;
   return true;

@@ -185,6 +185,10 @@ struct ExportTransaction {
   /// 0, or the first of its lines that is longer than 255 characters and would be cut inside
   /// its first seven fields.
   int64_t cut_line = 0;
+  /// 0, or the first of its lines in which a quoted field holds a line feed that a line
+  /// beginning with a quoted date follows: a transaction line whose line end was lost while a
+  /// quote stood open, read (as the conversion reads it) as part of this transaction.
+  int64_t run_on_line = 0;
   /// Its category lines: the transaction line's own and the split lines (line layout), or the
   /// indented category lines (stream layout).
   int64_t category_lines = 0;
@@ -219,6 +223,8 @@ class ExportReader {
                      bool date_reads);
   // Takes line_, which begins with the key and has fields after it, as a split line.
   void TakeSplitLine(ExportTransaction& transaction);
+  // Notes in `transaction` a line of it that runs on into a transaction line.
+  void NoteRunOn(ExportTransaction& transaction);
   // Takes line_, indented by `spaces` (11 or more), as a stream-layout category line.
   void TakeStreamCategory(ExportTransaction& transaction, size_t spaces);
   // True when line_ begins with the key of the transaction being read.

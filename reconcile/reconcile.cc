@@ -73,10 +73,22 @@ void Add(std::string& what, const std::string& finding) {
 
 /// What the export's transaction shows by its own lines; empty when nothing.
 std::string TransactionFindings(const ExportTransaction& t) {
-  if (!CategoriesDoNotAddUp(t)) return "";
-  std::string sum =
-      t.category_sum.in_range ? FormatAmount(t.category_sum.cents) : std::string("out of range");
-  return "category amounts add up to " + sum + ", not the amount";
+  std::string what;
+  if (CategoriesDoNotAddUp(t)) {
+    std::string sum =
+        t.category_sum.in_range ? FormatAmount(t.category_sum.cents) : std::string("out of range");
+    what = "category amounts add up to " + sum + ", not the amount";
+  }
+  if (t.run_on_line != 0) {
+    Add(what, "a quoted field of export line " + std::to_string(t.run_on_line) +
+                  " runs on over a line feed into a transaction line, which is not converted");
+  }
+  return what;
+}
+
+/// True when the export's transaction needs a look by its own lines.
+bool ShowsFindings(const ExportTransaction& t) {
+  return CategoriesDoNotAddUp(t) || t.run_on_line != 0;
 }
 
 /// Counts and lists what needs a look, as records and transactions are done with.
@@ -92,7 +104,7 @@ class Collector {
     int64_t cut_line = pair ? pair->cut_line : 0;
     if (record.unclosed) result_.qif_unclosed_record = true;
     // What the matched transaction's own lines show is listed with its record.
-    bool pair_shows = pair && CategoriesDoNotAddUp(*pair);
+    bool pair_shows = pair && ShowsFindings(*pair);
     if (!unmatched && cut_line == 0 && !pair_shows && !HasFindings(record, opts_)) return;
     std::string pair_findings = pair_shows ? TransactionFindings(*pair) : "";
     if (!CountAndRoomToList(result_.records_to_check, result_.records)) return;

@@ -29,9 +29,12 @@
 // category (the stream layout's category lines: the amount, the category and "E" for an expense,
 // whose amount counts negative). A transaction's amount is its deposit minus its payment (an
 // empty field counts 0), so a negative payment is a deposit. When a transaction has more than
-// one category line, their amounts must add up to its amount. Of a line only its first
-// kKeptBytes bytes are kept for this reading; the rest is counted, not looked at (a key longer
-// than that is compared on those bytes).
+// one category line, their amounts must add up to its amount. A line of a transaction in
+// which a quoted field holds a line feed followed by a quoted date has taken a transaction line
+// into that field (its line end was lost while a quote stood open): the transaction needs a
+// look, since the conversion, reading the line so too, has left that transaction out. Of a line
+// only its first kKeptBytes bytes are kept for this reading; the rest is counted, not looked at (a
+// key longer than that is compared on those bytes).
 //
 // The QIF file. Every 13, every 10 and every 13 10 pair ends a line, since QIF readers end lines
 // at any of them: a line end that a converter let into a field shows as the lines a reader would

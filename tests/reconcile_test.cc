@@ -232,6 +232,25 @@ TEST(Reconcile, ExportsTheConversionGetsWrong) {
        "Check: 1 of 1 records need a look (listed in errfile.txt)\n"
        "Export: 1 transactions, total -3.50   QIF file: 1 records, total -3.50\n",
        {"QIF record 1 | D3/ 1/01 | PCafe | split amounts add up to 0.00, not -3.50; 2 L lines"}},
+      // A memo whose quotes do not pair up (an inch sign) on a line that lost its CR: the bare
+      // LF stands inside an open quote, so the Gas line that follows is read, by the converter
+      // and by the check alike, as part of the memo. The check lists the transaction that
+      // holds it instead of saying Reconciled on 2 of what are 3 transactions.
+      {"a memo with an odd quote that runs on into the next transaction line",
+       "first\r\n"
+       R"("3/1/2001","",5.00,"","Hardware",-5.00,"Tools")"
+       "\r\n"
+       R"("","","","","","","","","2 x 3" nails")"
+       "\n"
+       R"("3/2/2001","",7.00,"","Gas",-7.00,"Auto")"
+       "\r\n"
+       R"("3/3/2001","",1.00,"","Cafe",-1.00,"Food")"
+       "\r\n",
+       {},
+       "Check: 1 of 2 records need a look (listed in errfile.txt)\n"
+       "Export: 2 transactions, total -6.00   QIF file: 2 records, total -6.00\n",
+       {"QIF record 1 | D3/ 1/01 | PHardware | export line 2: a quoted field of export line 3 "
+        "runs on over a line feed into a transaction line, which is not converted"}},
       // The conversion stops at the byte 26; the reconciliation reads on and counts line 4.
       {"a byte 26 in the middle",
        Lines({"first", R"("1/5/1994","",12.00,"","A",-12.00,"Food")",
@@ -460,10 +479,19 @@ TEST(Reconcile, LinesOfTheExport) {
       {"a CR LF title line over LF lines", "first\r\n" + a + "\n" + b + "\n", both,
        "Reconciled: 2 of 2 transactions, total -22.00\n"},
       // The memo line holds 17 quotes when its 10 comes: its last field is open, and the
-      // transaction after the 10 is part of it.
+      // transaction after the 10 is part of it, as the converter reads it too. A transaction
+      // line inside a quoted field is lost from the QIF file, so the record is listed.
       {"in a CR LF file a bare 10 inside an open quoted field is inside its line",
        "first\r\n" + a + "\r\n" + R"("","","","","","","","","typed over)" + "\n" + b + "\r\n",
-       record_a, "Reconciled: 1 of 1 transactions, total -12.00\n"},
+       record_a,
+       "Check: 1 of 1 records need a look (listed in errfile.txt)\n"
+       "Export: 1 transactions, total -12.00   QIF file: 1 records, total -12.00\n"},
+      // A memo typed over two lines: its 10 is inside the open quote, and what follows it is
+      // no transaction line, so nothing is lost.
+      {"a memo over two lines",
+       "first\r\n" + a + "\r\n" + R"("","","","","","","","","typed over)" + "\ntwo lines\"\r\n" +
+           b + "\r\n",
+       both, "Reconciled: 2 of 2 transactions, total -22.00\n"},
       {"one lost 13 in the middle",
        "first\r\n" + a + "\n" + R"("","","","","","","","","memo")" + "\r\n" + b + "\r\n", both,
        "Reconciled: 2 of 2 transactions, total -22.00\n"},
