@@ -54,11 +54,4 @@ struct RunInterrupted {};
 /// Thrown when a key read finds no byte left.
 struct KeyboardEnded {};
 
-/// Exit statuses besides the failure codes.
-constexpr int kExitNormal = 0;
-/// A run without questions that a check refused: nothing was created or emptied.
-constexpr int kExitRefused = 1;
-constexpr int kExitInterrupted = 255;
-constexpr int kExitKeyboardEnded = 255;
-
 }  // namespace ledgrix

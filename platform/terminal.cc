@@ -91,9 +91,9 @@ void TakeDefaultAction(int sig) {
 
 }  // namespace
 
-void EndByInterrupt() {
+void EndByInterrupt(int status) {
   TakeDefaultAction(SIGINT);
-  _exit(128 + SIGINT);  // SIGINT ignored by whoever started the program: end as it would
+  _exit(status);  // SIGINT ignored by whoever started the program
 }
 
 namespace {

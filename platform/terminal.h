@@ -50,7 +50,8 @@ void QuietenControlEcho();
 
 /// Ends the process by SIGINT with its default action, as if no handler had been installed,
 /// so that the caller (a shell, a loop in a script) sees the interrupt: status 130 to a shell.
-[[noreturn]] void EndByInterrupt();
+/// When whoever started the program ignores SIGINT, the process exits with `status`.
+[[noreturn]] void EndByInterrupt(int status);
 
 /// Puts the terminal back as it was before the first key read; harmless when unchanged.
 /// Keys typed ahead in key mode and not read are discarded.

@@ -323,8 +323,4 @@ ReconcileResult Reconcile(ByteSource* export_bytes, ByteSource* qif_bytes,
   return result;
 }
 
-int ReconcileExitStatus(const ReconcileResult& result) {
-  return result.Reconciled() ? 0 : kExitDataError;
-}
-
 }  // namespace ledgrix

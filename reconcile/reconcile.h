@@ -73,10 +73,6 @@
 
 namespace ledgrix {
 
-/// The exit status of a run whose reconciliation finds something to look at: the data error of
-/// the usual exit codes.
-constexpr int kExitDataError = 65;
-
 /// The export's layout, as far as the run knows it.
 enum class ExportLayout {
   kEither,  ///< not known: indented category lines are read as the stream layout's
@@ -192,8 +188,5 @@ std::vector<std::string> ConsoleLines(const ReconcileResult& result, bool listed
 /// following records need a look", one line per entry and two empty lines. Empty when everything
 /// holds. `charset`, when given, turns the export's payee fields into UTF-8.
 std::string ErrfileSection(const ReconcileResult& result, const CharsetTable* charset = nullptr);
-
-/// 0 when everything holds, kExitDataError otherwise.
-int ReconcileExitStatus(const ReconcileResult& result);
 
 }  // namespace ledgrix

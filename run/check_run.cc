@@ -9,11 +9,16 @@
 #include "platform/charset.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
+#include "run/exit_status.h"
 #include "run/export_job.h"
+#include "run/file_policy.h"
 #include "run/screen_text.h"
 
 namespace ledgrix {
-namespace {}  // namespace
+
+int ReconcileExitStatus(const ReconcileResult& result) {
+  return result.Reconciled() ? kExitNormal : kExitDataError;
+}
 
 ReconcileOptions CheckOptions(const RunOptions& options, ExportLayout layout,
                               const CharsetTable* charset) {
@@ -30,10 +35,8 @@ ReconcileOptions CheckOptions(const RunOptions& options, ExportLayout layout,
 int CheckRun(const std::string& input, const std::string& output, const RunOptions& options) {
   QuietenControlEcho();
   // Both names are looked at before either file is read.
-  if (!CanOpenForReading(input))
-    return Refuse({"Input file " + ShownName(input) + " does not exist"});
-  if (!CanOpenForReading(output))
-    return Refuse({"QIF file " + ShownName(output) + " does not exist"});
+  if (!FileExists(input)) return Refuse({"Input file " + ShownName(input) + " does not exist"});
+  if (!FileExists(output)) return Refuse({"QIF file " + ShownName(output) + " does not exist"});
   // The report must not land in the files it is about.
   if (StandardStreamIsOneOf({input, output})) return Refuse({kStandardStreamIsAFile});
   CharsetResult charset;
@@ -84,7 +87,7 @@ int CheckRun(const std::string& input, const std::string& output, const RunOptio
   } catch (const RunInterrupted&) {
     RestoreTerminal();
     WriteStandardErrorQuietly("ledgrix: interrupted\n");
-    EndByInterrupt();
+    EndByInterrupt(kExitBySigint);
   }
 }
 

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "input/layout_guess.h"
 #include "reconcile/reconcile.h"
 #include "run/check_run.h"
 #include "run/screen_text.h"
@@ -115,82 +114,6 @@ Answers AnswersOf(const RunOptions& o) {
 
 ConsoleForm FormOf(const RunOptions& o) {
   return !o.quiet && StandardOutputIsTerminal() ? ConsoleForm::kInPlace : ConsoleForm::kQuiet;
-}
-
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
-
-std::string LogShown(const std::string& log) {
-  return log == kErrLogName ? std::string(kErrLogName) : "the log " + ShownName(log);
-}
-
-std::string NotThreeFiles(const std::string& log) {
-  return "Input file, output file and " + LogShown(log) + " must be three different files";
-}
-
-std::vector<std::string> CheckJobFiles(const ExportJob& job, const std::string& remedy) {
-  std::vector<std::string> refusals;
-  bool input_exists = CanOpenForReading(job.input);
-  if (!input_exists) refusals.push_back("Input file " + ShownName(job.input) + " does not exist");
-  // An output that cannot be read is still there to be destroyed: existence is what lstat sees.
-  if (OutputExists(job.output) && !job.options.overwrite.value_or(false)) {
-    refusals.push_back("Output file " + ShownName(job.output) +
-                       " already exists: give --overwrite to replace it");
-  }
-  if (!input_exists) return refusals;
-  // Creating the output or the log over the input, or over each other, would destroy it; so
-  // would writing the log through a link or into a special file.
-  Sameness pairs[] = {CompareFiles(job.input, job.output), CompareFiles(job.input, job.log),
-                      CompareFiles(job.output, job.log)};
-  bool unknown = false, same = false;
-  for (Sameness s : pairs) {
-    unknown = unknown || s == Sameness::kUnknown;
-    same = same || s == Sameness::kSame;
-  }
-  if (unknown) {
-    refusals.push_back("Cannot tell whether input file, output file and " + LogShown(job.log) +
-                       " are three different files");
-  } else if (same) {
-    refusals.push_back(NotThreeFiles(job.log));
-  } else if (StandardStreamIsOneOf({job.input, job.output, job.log})) {
-    // The screen's lines would land in the middle of the QIF file or the log.
-    refusals.push_back(kStandardStreamIsAFile);
-  } else if (IsUnsafeLogFile(job.log)) {
-    refusals.push_back(LogShown(job.log) +
-                       " is a link, a special file or a file with more than one name; it is "
-                       "left as it is: " +
-                       remedy);
-  }
-  return refusals;
-}
-
-std::string OpenJobInput(ExportJob& job) {
-  InputFile input = OpenInputFile(job.input);
-  job.files.file = std::move(input.source);
-  job.files.input_id = input.id;
-  if (job.options.layout != LayoutChoice::kAuto) return "";
-  std::string head;
-  ReadExportHead(*job.files.file, head);
-  LayoutGuess guess = GuessLayout(head);
-  if (guess == LayoutGuess::kUnknown)
-    return "Cannot tell the layout of " + ShownName(job.input) +
-           " from its lines: give --layout=line (MYM 9.0 and later) or --layout=stream";
-  job.answers.line_mode = guess == LayoutGuess::kLine;
-  job.files.input = std::make_unique<PrefixedSource>(std::move(head), job.files.file.get());
-  return "";
-}
-
-void CreateJobFiles(ExportJob& job, ByteSink* screen, const CharsetTable* charset,
-                    ConsoleForm form) {
-  RunFiles& files = job.files;
-  job.charset = charset;
-  OutputFiles outputs = CreateOutputFiles(files.input_id, job.output, job.log);
-  files.output = std::move(outputs.output);
-  files.error_log = std::move(outputs.error_log);
-  files.run = std::make_unique<Conversion>(files.input ? files.input.get() : files.file.get(),
-                                           files.output.get(), files.error_log.get(), screen);
-  SetUpConversion(*files.run, job.answers, job.options, charset);
-  files.run->console_form = form;
-  if (form != ConsoleForm::kDialogue) files.run->console.SetLineEnd("\n");
 }
 
 void ConvertJob(ExportJob& job, bool reconcile) {

@@ -12,6 +12,7 @@
 #include "diagnostics/log_kinds.h"
 #include "platform/charset.h"
 #include "platform/files.h"
+#include "run/exit_status.h"
 #include "run/options.h"
 
 namespace ledgrix {
@@ -42,7 +43,7 @@ struct ExportJob {
   const CharsetTable* charset = nullptr;  ///< the set of --charset, when it is ready
   RunFiles files;
   Totals totals;
-  int status = 0;                       ///< the reconciliation's exit status
+  int status = kExitNormal;             ///< the reconciliation's exit status
   std::vector<std::string> reconciled;  ///< the reconciliation's console lines
   bool reconciled_whole = false;        ///< the reconciliation found nothing to look at
   int64_t qif_total = 0;                ///< cents: the total of the QIF file's T amounts
@@ -54,7 +55,7 @@ struct ExportJob {
 /// name in capitals, such as QIF).
 void Tell(const std::string& message);
 
-/// The refusal of a run without questions: each line told; gives the status 1.
+/// The refusal of a run without questions: each line told; gives kExitRefused.
 int Refuse(const std::vector<std::string>& refusals);
 
 /// The answers a run without questions gives: MYM 10.0 yes (it takes dates of both forms),
@@ -68,35 +69,6 @@ ConsoleForm FormOf(const RunOptions& options);
 /// What a run without questions says of a failure, without the program's prefix: the
 /// operation, the file and the system's reason (`cannot create "out.qif": Permission denied`).
 std::string DescribeFailure(const RunFailure& failure);
-
-/// How a message names the log: errfile.txt as it always did, any other log as ShownName
-/// shows a name.
-std::string LogShown(const std::string& log);
-
-std::string Quoted(const std::string& name);
-
-/// The refusals of a run without questions that the names alone decide, one line each and
-/// without the program's prefix, in this order: the input missing, the output there without
-/// --overwrite, the three files not three, the log a link, a special file or a file of
-/// several names. `remedy` ends the last of them.
-std::vector<std::string> CheckJobFiles(const ExportJob& job, const std::string& remedy);
-
-/// The refusal when the standard output or error is one of the run's files.
-constexpr const char* kStandardStreamIsAFile =
-    "Standard output or standard error is one of the files: redirect it elsewhere";
-
-/// The refusal when the three names may denote fewer than three files.
-std::string NotThreeFiles(const std::string& log);
-
-/// Opens the input; with --layout=auto looks at its start and tells the layout, keeping the
-/// bytes looked at for the conversion. A refusal when the layout cannot be told, else empty.
-/// Throws RunFailure.
-std::string OpenJobInput(ExportJob& job);
-
-/// Creates the output and the log (see CreateOutputFiles) and sets the conversion up over
-/// them, its console on `screen`. Throws RunFailure or FilesNotDistinct.
-void CreateJobFiles(ExportJob& job, ByteSink* screen, const CharsetTable* charset,
-                    ConsoleForm form);
 
 /// Converts, closes the input and the output, reconciles when `reconcile` (its section goes
 /// to the end of the log) and closes the log. Throws RunFailure and RunInterrupted.

@@ -15,7 +15,9 @@
 #include "convert/adjustment_report.h"
 #include "convert/conversion_state.h"
 #include "platform/files.h"
+#include "platform/terminal.h"
 #include "reconcile/reconcile.h"
+#include "run/file_policy.h"
 #include "run/screen_text.h"
 
 namespace ledgrix {
@@ -298,6 +300,7 @@ std::string SummaryTable(const std::vector<ExportJob>& jobs, const std::string& 
 
 int RunIntoFolder(const ParsedArguments& args, const CharsetTable* charset,
                   std::vector<ExportJob>& jobs) {
+  QuietenControlEcho();
   const RunOptions& options = args.options;
   const std::string& folder = options.into;
   const std::string all = InFolder(folder, kAllName);
@@ -356,11 +359,8 @@ int RunIntoFolder(const ParsedArguments& args, const CharsetTable* charset,
   std::unique_ptr<ByteSink> screen = StandardOutput();
   int status = kExitNormal;
   for (ExportJob& job : jobs) {
-    try {
-      CreateJobFiles(job, screen.get(), charset, FormOf(options));
-    } catch (const FilesNotDistinct& found) {
-      return Refuse({found.standard_stream ? kStandardStreamIsAFile : NotThreeFiles(job.log)});
-    }
+    std::string refused = CreateJobFiles(job, screen.get(), charset, FormOf(options));
+    if (!refused.empty()) return Refuse({refused});
     ConvertJob(job, true);
     std::string warning = JobWarning(job);
     if (!warning.empty()) Tell("warning: " + warning);

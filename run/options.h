@@ -12,9 +12,6 @@
 
 namespace ledgrix {
 
-/// The exit status of a usage error (EX_USAGE of sysexits.h).
-constexpr int kExitUsage = 64;
-
 /// The hint written after every usage error message.
 constexpr const char* kUsageHint = "Try 'ledgrix --help'";
 

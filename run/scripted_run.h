@@ -1,14 +1,16 @@
-// Runs without questions: one export into one QIF file, or several into a folder (--into).
+// Runs without questions, as a script starts them: one export into one QIF file, or several
+// into a folder (--into).
 #pragma once
 
-#include "run/options.h"
+#include <memory>
+
+#include "run/run_voice.h"
 
 namespace ledgrix {
 
-/// A run that asks nothing, as a script starts it: standard output carries only the summary,
-/// every other line goes to standard error after "ledgrix: ". Gives the exit status: 0, 1
-/// for a refusal, 65 when the reconciliation found something to look at, the failure code;
-/// an interrupt ends the process by SIGINT.
-int RunWithoutQuestions(const ParsedArguments& args);
+/// A run that asks nothing: standard output carries only the summary, every other line goes
+/// to standard error after "ledgrix: ". A refusal gives kExitRefused, a failure its code;
+/// Ctrl-C ends the process by SIGINT.
+std::unique_ptr<RunVoice> MakeRunWithoutQuestions();
 
 }  // namespace ledgrix

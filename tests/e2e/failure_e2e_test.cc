@@ -2,6 +2,7 @@
 // "Runtime error NNN at CCCC:OOOO." as the last thing on the console, its code as the exit
 // status, and the files as the failure leaves them.
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -321,13 +322,27 @@ TEST(Failure, SplitExportsConvertCompletelyWhereNothingFails) {
 // A read-only errfile.txt: access denied at its opening; the output created before it is
 // removed again.
 // Root is not stopped by the permission bits, so this holds only for other users.
+// Drops to user and group nobody in the child, as another user would run the program.
+bool BecomeNobody() {
+  return setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
+}
+
 TEST(Failure, ReadOnlyErrfileIsAccessDenied) {
-  if (geteuid() == 0) GTEST_SKIP() << "root ignores the permission bits";
   TempDir dir;
   dir.Write("in.txt", WorkedInput());
   dir.Write("errfile.txt", "old log\r\n");
   ASSERT_EQ(chmod(dir.File("errfile.txt").c_str(), 0444), 0);
-  BinaryRun run = RunBinary(dir.path(), {"in.txt", "out.qif"}, " YNN");
+  std::function<bool()> as_user = [] { return true; };
+  if (geteuid() == 0) {
+    // The permission bits do not stop root: the program runs as nobody, in a folder that
+    // nobody may write in, over an errfile.txt that root owns.
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    BinaryRun probe = RunBinaryWith(
+        dir.path(), {}, "", [] { return BecomeNobody() && access(LEDGRIX_BINARY, X_OK) == 0; });
+    if (probe.status == 126) GTEST_SKIP() << "the built binary is not reachable for nobody";
+    as_user = BecomeNobody;
+  }
+  BinaryRun run = RunBinaryWith(dir.path(), {"in.txt", "out.qif"}, " YNN", as_user);
   EXPECT_EQ(run.status, 5);
   EXPECT_TRUE(
       SameBytes(Banner() + kLineModeAnswers + "Runtime error 005 at 0003:0001.\r\n", run.stdout_));

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "run/check_run.h"
+#include "run/exit_status.h"
 #include "tests/support/harness.h"
 
 namespace ledgrix::testing {
