@@ -18,10 +18,10 @@ case_() {
   local tree="$scratch/$name"
   mkdir -p "$tree/scripts"
   cp "$script" "$tree/scripts/check-layers"
-  local spec
-  for spec in "$@"; do
-    mkdir -p "$tree/$(dirname "${spec%%=*}")"
-    printf '%b' "${spec#*=}" >"$tree/${spec%%=*}"
+  local entry
+  for entry in "$@"; do
+    mkdir -p "$tree/$(dirname "${entry%%=*}")"
+    printf '%b' "${entry#*=}" >"$tree/${entry%%=*}"
   done
   local status=0
   "$tree/scripts/check-layers" >"$tree.out" 2>"$tree.err" || status=$?
