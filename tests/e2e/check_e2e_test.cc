@@ -525,18 +525,7 @@ TEST(CheckEndToEnd, ATerminalIsShownTheControlBytesOfTheFilesNotSentThem) {
     return dup2(slave, STDOUT_FILENO) == STDOUT_FILENO && close(slave) == 0 && close(master) == 0;
   });
   close(slave);
-  std::string screen;
-  char buffer[4096];
-  for (;;) {
-    ssize_t n = read(master, buffer, sizeof buffer);
-    if (n > 0) {
-      screen.append(buffer, static_cast<size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;  // EIO once nothing holds the terminal open any more
-    }
-  }
+  std::string screen = ReadTerminalToEnd(master);
   close(master);
   EXPECT_EQ(shown.status, 65);
   // The same report, each control byte written out: ESC is \033, BEL \007.

@@ -1324,18 +1324,7 @@ TEST(OptionsWithoutQuestions, ProgressOnATerminalIsOneLineRewrittenInPlace) {
                     });
   close(slave);
   // The screen is a few hundred bytes: the terminal holds them until the program has ended.
-  std::string screen;
-  char buffer[4096];
-  for (;;) {
-    ssize_t n = read(master, buffer, sizeof buffer);
-    if (n > 0) {
-      screen.append(buffer, static_cast<size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;  // EIO once nothing holds the terminal open any more
-    }
-  }
+  std::string screen = ReadTerminalToEnd(master);
   close(master);
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(SameBytes("", run.stdout_)) << "standard output is the terminal";

@@ -263,6 +263,21 @@ void Lay(const TempDir& dir, const Snapshot& files) {
   }
 }
 
+std::string ReadTerminalToEnd(int master) {
+  std::string screen;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = read(master, buffer, sizeof buffer);
+    if (n > 0) {
+      screen.append(buffer, static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return screen;  // EIO once nothing holds the terminal open any more
+    }
+  }
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   EXPECT_TRUE(file.good()) << "cannot read " << path;

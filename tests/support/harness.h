@@ -143,6 +143,9 @@ void Lay(const TempDir& dir, const Snapshot& files);
 
 /// The whole content of a file; fails the test when it cannot be read.
 std::string ReadFile(const std::string& path);
+/// Every byte the other side of a pseudo-terminal wrote, read from its master side `master`
+/// until nothing holds the terminal open any more.
+std::string ReadTerminalToEnd(int master);
 void WriteFile(const std::string& path, std::string_view bytes);
 
 }  // namespace ledgrix::testing
