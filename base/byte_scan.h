@@ -36,6 +36,29 @@ inline size_t FindEither(const unsigned char* bytes, size_t size, unsigned char 
   return size;
 }
 
+#if defined(__GNUC__)
+/// Sixteen bytes compared at once: each lane all ones where the comparison holds, else zero.
+typedef unsigned char Bytes16 __attribute__((vector_size(16)));
+
+/// True, with `lane` the first lane of `hit` that is all ones, when there is one. False with
+/// `lane` 16 when there is none, and with `lane` 0 when there is one but the machine's byte
+/// order does not tell which: the caller's byte loop then finds it among these 16 bytes.
+inline bool FirstLaneOf(Bytes16 hit, size_t& lane) {
+  uint64_t low, high;
+  std::memcpy(&low, &hit, 8);
+  std::memcpy(&high, reinterpret_cast<const unsigned char*>(&hit) + 8, 8);
+  lane = 16;
+  if ((low | high) == 0) return false;
+  lane = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    lane = low != 0 ? static_cast<size_t>(std::countr_zero(low)) / 8
+                    : 8 + static_cast<size_t>(std::countr_zero(high)) / 8;
+    return true;
+  }
+  return false;
+}
+#endif
+
 /// FindEither for runs that are long as a rule, such as the rest of a line: sixteen bytes a
 /// round where the compiler has vectors of them, then FindEither for the rest.
 inline size_t FindEitherInLongRun(const unsigned char* bytes, size_t size, unsigned char a,
@@ -43,20 +66,13 @@ inline size_t FindEitherInLongRun(const unsigned char* bytes, size_t size, unsig
   size_t at = 0;
 #if defined(__GNUC__)
   // Each byte of `hit` is all ones where the byte is a or b.
-  typedef unsigned char Bytes16 __attribute__((vector_size(16)));
+  size_t lane;
   for (; at + 16 <= size; at += 16) {
     Bytes16 v;
     std::memcpy(&v, bytes + at, 16);
     Bytes16 hit = (Bytes16)((v == a) | (v == b));
-    uint64_t low, high;
-    std::memcpy(&low, &hit, 8);
-    std::memcpy(&high, reinterpret_cast<const unsigned char*>(&hit) + 8, 8);
-    if ((low | high) == 0) continue;
-    if constexpr (std::endian::native == std::endian::little) {
-      if (low != 0) return at + static_cast<size_t>(std::countr_zero(low)) / 8;
-      return at + 8 + static_cast<size_t>(std::countr_zero(high)) / 8;
-    }
-    break;  // FindEither finds it among these 16 bytes
+    if (FirstLaneOf(hit, lane)) return at + lane;
+    if (lane == 0) break;  // FindEither finds it among these 16 bytes
   }
 #endif
   return at + FindEither(bytes + at, size - at, a, b);
@@ -70,21 +86,14 @@ inline size_t FindLoneLineFeed(const unsigned char* bytes, size_t size, bool aft
   if (bytes[0] == 10 && !after_cr) return 0;
   size_t at = 1;
 #if defined(__GNUC__)
-  typedef unsigned char Bytes16 __attribute__((vector_size(16)));
+  size_t lane;
   for (; at + 16 <= size; at += 16) {
     Bytes16 v, before;
     std::memcpy(&v, bytes + at, 16);
     std::memcpy(&before, bytes + at - 1, 16);
     Bytes16 hit = (Bytes16)((v == 10) & (before != 13));
-    uint64_t low, high;
-    std::memcpy(&low, &hit, 8);
-    std::memcpy(&high, reinterpret_cast<const unsigned char*>(&hit) + 8, 8);
-    if ((low | high) == 0) continue;
-    if constexpr (std::endian::native == std::endian::little) {
-      if (low != 0) return at + static_cast<size_t>(std::countr_zero(low)) / 8;
-      return at + 8 + static_cast<size_t>(std::countr_zero(high)) / 8;
-    }
-    break;  // the byte loop finds it among these 16 bytes
+    if (FirstLaneOf(hit, lane)) return at + lane;
+    if (lane == 0) break;  // the byte loop finds it among these 16 bytes
   }
 #endif
   for (; at < size; ++at) {
