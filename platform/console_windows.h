@@ -46,6 +46,12 @@ bool StandardOutputTakesEscapes();
 /// harmless when unchanged. Called as the process ends.
 void RestoreConsoleOutput();
 
+/// The handler of the console's control events, which InstallSignalHandlers installs (it
+/// runs on a thread of its own): Ctrl-C and Ctrl-Break are the interrupt, noted for
+/// ActOnInterrupt, and wake a key read that waits; closing the console, logging off and
+/// shutting down give the console's modes back and leave the end to the system.
+BOOL WINAPI HandleConsoleControl(DWORD event);
+
 /// Puts the C runtime's standard input, output and error into binary mode, so that a CR LF
 /// written is written once, never as CR CR LF, and a key byte 13 or 26 is read as it is.
 void SetStandardStreamsBinary();

@@ -24,7 +24,29 @@ DWORD saved_input_mode = 0;
 
 bool last_key_from_terminal = false;
 
+// A read of piped keys waits in ReadFile, which no event wakes: the control handler cancels
+// it. The main thread's handle for that, and whether it is reading piped keys now: guarded, so
+// that no other read or write of the main thread is ever cancelled.
+HANDLE main_thread = nullptr;
+CRITICAL_SECTION piped_read_guard;
+bool reading_piped_key = false;
+
 HANDLE KeyInput() { return GetStdHandle(STD_INPUT_HANDLE); }
+
+// Ends a read of piped keys that is waiting, if there is one. The read may not have begun
+// waiting yet when the interrupt comes: the cancel is tried again until it finds the read or
+// the read is over.
+void CancelPipedRead() {
+  if (!main_thread) return;
+  for (int tries = 0; tries < 1000; ++tries) {
+    EnterCriticalSection(&piped_read_guard);
+    bool cancelled = !reading_piped_key || CancelSynchronousIo(main_thread) ||
+                     GetLastError() != ERROR_NOT_FOUND;
+    LeaveCriticalSection(&piped_read_guard);
+    if (cancelled) return;
+    Sleep(1);
+  }
+}
 
 // Notes an interrupt and wakes a key read.
 void NoteInterrupt() {
@@ -44,21 +66,6 @@ void GiveConsoleBack() {
 void GiveEverythingBack() {
   GiveConsoleBack();
   RestoreConsoleOutput();
-}
-
-// Ctrl-C and Ctrl-Break are noted and acted on later, as the interrupt; closing the console,
-// logging off and shutting down end the process by the system's own handler, after the
-// console's modes are given back.
-BOOL WINAPI HandleControl(DWORD event) {
-  switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-      NoteInterrupt();
-      return TRUE;
-    default:
-      GiveEverythingBack();
-      return FALSE;
-  }
 }
 
 // The program's own faults end it as they would without the filter, the console given back
@@ -112,22 +119,50 @@ int ReadConsoleKey(HANDLE input) {
   }
 }
 
-// One byte of piped keys (a pipe, a file, NUL); -1 at their end.
+// One byte of piped keys (a pipe, a file, NUL); -1 at their end or at an interrupt.
 int ReadPipedKey(HANDLE input) {
+  if (main_thread) {
+    EnterCriticalSection(&piped_read_guard);
+    reading_piped_key = true;
+    LeaveCriticalSection(&piped_read_guard);
+  }
   unsigned char byte;
   DWORD read = 0;
-  if (ReadFile(input, &byte, 1, &read, nullptr) && read == 1) return byte;
-  return -1;
+  // An interrupt noted before the read began is acted on without it.
+  bool got = !interrupt_pending && ReadFile(input, &byte, 1, &read, nullptr) && read == 1;
+  if (main_thread) {
+    EnterCriticalSection(&piped_read_guard);
+    reading_piped_key = false;
+    LeaveCriticalSection(&piped_read_guard);
+  }
+  return got ? byte : -1;
 }
 
 }  // namespace
+
+BOOL WINAPI HandleConsoleControl(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      NoteInterrupt();
+      CancelPipedRead();
+      return TRUE;
+    default:
+      GiveEverythingBack();
+      return FALSE;
+  }
+}
 
 void InstallSignalHandlers() {
   SetStandardStreamsBinary();
   // Every way out of the program gives the console back, the early returns included.
   std::atexit(AtExit);
   interrupt_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  SetConsoleCtrlHandler(HandleControl, TRUE);
+  InitializeCriticalSection(&piped_read_guard);
+  if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &main_thread,
+                       0, FALSE, DUPLICATE_SAME_ACCESS))
+    main_thread = nullptr;
+  SetConsoleCtrlHandler(HandleConsoleControl, TRUE);
   SetUnhandledExceptionFilter(GiveBackOnFault);
   std::signal(SIGABRT, GiveBackOnAbort);
 }
