@@ -1,28 +1,60 @@
 // Console modes, key reads and the console's control events over Windows.
 #include "platform/terminal.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include "base/failure.h"
-#include "platform/console_windows.h"
+#include "platform/terminal_windows.h"
 
 namespace ledgrix {
 namespace {
+
+constexpr DWORD kAltKeys = LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED;
+constexpr DWORD kCtrlKeys = LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED;
+
+// The keys without a character that answer with a code: the function keys and the cursor
+// and editing keys, of the cursor block or of the number pad without Num Lock (VK_CLEAR is
+// its 5).
+bool GivesCode(WORD virtual_key) {
+  return (virtual_key >= VK_F1 && virtual_key <= VK_F24) ||
+         (virtual_key >= VK_PRIOR && virtual_key <= VK_DOWN) || virtual_key == VK_INSERT ||
+         virtual_key == VK_DELETE || virtual_key == VK_CLEAR;
+}
+
+// A key of the number pad, with Num Lock or without: with Alt held, it types a digit of a
+// character's number, not a key of its own.
+bool IsNumberPadKey(const KEY_EVENT_RECORD& key) {
+  WORD vk = key.wVirtualKeyCode;
+  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return true;
+  bool cursor_key = (vk >= VK_PRIOR && vk <= VK_DOWN) || vk == VK_INSERT || vk == VK_CLEAR;
+  return cursor_key && !(key.dwControlKeyState & ENHANCED_KEY);
+}
+
+// The first byte of the UTF-8 form of `c`; kNoKey for the second half of a surrogate pair,
+// whose first half already answered.
+int FirstUtf8Byte(wchar_t c) {
+  unsigned unit = static_cast<unsigned>(c);
+  if (unit < 0x80) return static_cast<int>(unit);
+  if (unit < 0x800) return 0xC0 | static_cast<int>(unit >> 6);
+  if (unit >= 0xDC00 && unit <= 0xDFFF) return kNoKey;
+  if (unit >= 0xD800 && unit <= 0xDBFF) {
+    unsigned code_point = 0x10000 + ((unit - 0xD800) << 10);
+    return 0xF0 | static_cast<int>(code_point >> 18);
+  }
+  return 0xE0 | static_cast<int>(unit >> 12);
+}
 
 // Set by the control handler, which runs on a thread of its own; read by the main thread.
 std::atomic<bool> interrupt_pending{false};
 // Set with interrupt_pending: wakes a key read that waits on the console.
 HANDLE interrupt_event = nullptr;
-
-// The console's input mode as it was before the first key read, while the key mode is on.
-std::atomic<bool> in_key_mode{false};
-DWORD saved_input_mode = 0;
-
-bool last_key_from_terminal = false;
 
 // A read of piped keys waits in ReadFile, which no event wakes: the control handler cancels
 // it. The main thread's handle for that, and whether it is reading piped keys now: guarded, so
@@ -31,7 +63,22 @@ HANDLE main_thread = nullptr;
 CRITICAL_SECTION piped_read_guard;
 bool reading_piped_key = false;
 
+// The console's input mode as it was before the first key read, while the key mode is on.
+std::atomic<bool> in_key_mode{false};
+DWORD saved_input_mode = 0;
+// The mode of the standard output's console at the start, when it is a console: the progress
+// line's escapes turn on its virtual terminal processing, which must not outlive the run.
+std::atomic<bool> output_mode_saved{false};
+DWORD saved_output_mode = 0;
+
+bool last_key_from_terminal = false;
+
 HANDLE KeyInput() { return GetStdHandle(STD_INPUT_HANDLE); }
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
+}
 
 // Ends a read of piped keys that is waiting, if there is one. The read may not have begun
 // waiting yet when the interrupt comes: the cancel is tried again until it finds the read or
@@ -40,10 +87,10 @@ void CancelPipedRead() {
   if (!main_thread) return;
   for (int tries = 0; tries < 1000; ++tries) {
     EnterCriticalSection(&piped_read_guard);
-    bool cancelled = !reading_piped_key || CancelSynchronousIo(main_thread) ||
-                     GetLastError() != ERROR_NOT_FOUND;
+    bool done =
+        !reading_piped_key || CancelSynchronousIo(main_thread) || GetLastError() != ERROR_NOT_FOUND;
     LeaveCriticalSection(&piped_read_guard);
-    if (cancelled) return;
+    if (done) return;
     Sleep(1);
   }
 }
@@ -65,7 +112,8 @@ void GiveConsoleBack() {
 // Both of the console's modes as they were: for every end of the process.
 void GiveEverythingBack() {
   GiveConsoleBack();
-  RestoreConsoleOutput();
+  if (output_mode_saved.exchange(false))
+    SetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), saved_output_mode);
 }
 
 // The program's own faults end it as they would without the filter, the console given back
@@ -119,26 +167,39 @@ int ReadConsoleKey(HANDLE input) {
   }
 }
 
+void MarkPipedRead(bool reading) {
+  if (!main_thread) return;
+  EnterCriticalSection(&piped_read_guard);
+  reading_piped_key = reading;
+  LeaveCriticalSection(&piped_read_guard);
+}
+
 // One byte of piped keys (a pipe, a file, NUL); -1 at their end or at an interrupt.
 int ReadPipedKey(HANDLE input) {
-  if (main_thread) {
-    EnterCriticalSection(&piped_read_guard);
-    reading_piped_key = true;
-    LeaveCriticalSection(&piped_read_guard);
-  }
+  MarkPipedRead(true);
   unsigned char byte;
   DWORD read = 0;
   // An interrupt noted before the read began is acted on without it.
   bool got = !interrupt_pending && ReadFile(input, &byte, 1, &read, nullptr) && read == 1;
-  if (main_thread) {
-    EnterCriticalSection(&piped_read_guard);
-    reading_piped_key = false;
-    LeaveCriticalSection(&piped_read_guard);
-  }
+  MarkPipedRead(false);
   return got ? byte : -1;
 }
 
 }  // namespace
+
+int KeyOfRecord(const INPUT_RECORD& record) {
+  if (record.EventType != KEY_EVENT) return kNoKey;
+  const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+  wchar_t c = key.uChar.UnicodeChar;
+  if (!key.bKeyDown) return key.wVirtualKeyCode == VK_MENU && c != 0 ? FirstUtf8Byte(c) : kNoKey;
+  DWORD state = key.dwControlKeyState;
+  // Right Alt with Ctrl is AltGr, which types characters.
+  bool alt_alone = (state & kAltKeys) && !(state & kCtrlKeys);
+  if (alt_alone && IsNumberPadKey(key)) return kNoKey;
+  if (c != 0 && !alt_alone) return FirstUtf8Byte(c);
+  if (c != 0 || GivesCode(key.wVirtualKeyCode)) return state & ENHANCED_KEY ? 0xE0 : 0;
+  return kNoKey;
+}
 
 BOOL WINAPI HandleConsoleControl(DWORD event) {
   switch (event) {
@@ -154,7 +215,11 @@ BOOL WINAPI HandleConsoleControl(DWORD event) {
 }
 
 void InstallSignalHandlers() {
-  SetStandardStreamsBinary();
+  // CR LF is the program's to write, and a key 13 or 26 is a key: the C library translates
+  // neither.
+  for (FILE* stream : {stdin, stdout, stderr}) _setmode(_fileno(stream), _O_BINARY);
+  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (IsConsole(output) && GetConsoleMode(output, &saved_output_mode)) output_mode_saved = true;
   // Every way out of the program gives the console back, the early returns included.
   std::atexit(AtExit);
   interrupt_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
