@@ -44,8 +44,14 @@ add_test(NAME windows.console_keys
          COMMAND sh -c "script -qec \"wine '$1' --gtest_filter=ConsoleKeys*\" /dev/null < /dev/null"
                  sh "$<TARGET_FILE:unit_tests>")
 
-set(LEDGRIX_WINE_TESTS windows.wine_prefix windows.unit_tests windows.console_keys)
+# The keys and the interrupt of ledgrix.exe, piped keys and SIGINT from Linux.
+add_test(NAME windows.keys
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/keys_e2e.sh $<TARGET_FILE:ledgrix>
+                 ${PROJECT_SOURCE_DIR})
+
+set(LEDGRIX_WINE_TESTS windows.wine_prefix windows.unit_tests windows.console_keys windows.keys)
 set_tests_properties(${LEDGRIX_WINE_TESTS} PROPERTIES ENVIRONMENT "${LEDGRIX_WINE_ENVIRONMENT}")
 set_tests_properties(windows.unit_tests PROPERTIES FIXTURES_REQUIRED wine_prefix TIMEOUT 300)
+set_tests_properties(windows.keys PROPERTIES FIXTURES_REQUIRED wine_prefix TIMEOUT 300)
 set_tests_properties(windows.console_keys PROPERTIES FIXTURES_REQUIRED wine_prefix TIMEOUT 120
                      ENVIRONMENT "${LEDGRIX_WINE_ENVIRONMENT};LEDGRIX_NEED_CONSOLE=1")
