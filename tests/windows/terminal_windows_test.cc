@@ -283,5 +283,38 @@ TEST(ConsoleKeysDeathTest, CtrlBreakWakesAKeyReadThatWaitsOnTheConsole) {
       ::testing::ExitedWithCode(kInterrupted), "");
 }
 
+// The progress line turns on the console's escapes (platform/files_windows.cc); every end of
+// the process turns them off again when they were off before it.
+TEST(ConsoleKeysDeathTest, TheConsolesOutputModeComesBackAtEveryEnd) {
+  SKIP_WITHOUT_CONSOLE();
+  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  ASSERT_TRUE(GetConsoleMode(output, &mode));
+  DWORD without_escapes = mode & ~static_cast<DWORD>(ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+  ASSERT_TRUE(SetConsoleMode(output, without_escapes));
+  const struct {
+    const char* what;
+    void (*end)();
+    int status;
+  } ends[] = {
+      {"exit", [] { std::exit(3); }, 3},
+      {"EndByInterrupt", [] { EndByInterrupt(130); }, 130},
+  };
+  for (const auto& end : ends) {
+    EXPECT_EXIT(
+        {
+          InstallSignalHandlers();
+          SetConsoleMode(output, without_escapes | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+          end.end();
+        },
+        ::testing::ExitedWithCode(end.status), "")
+        << end.what;
+    DWORD after = 0;
+    GetConsoleMode(output, &after);
+    EXPECT_EQ(after, without_escapes) << end.what;
+  }
+  SetConsoleMode(output, mode);
+}
+
 }  // namespace
 }  // namespace ledgrix
