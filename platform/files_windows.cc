@@ -59,6 +59,9 @@ bool IsDirectory(const std::string& name) {
 }
 
 [[noreturn]] void Throw(Channel channel, Operation op, DWORD err, const std::string& name) {
+  // A folder in a file's place is refused as access denied; Linux says what it is.
+  if (err == ERROR_ACCESS_DENIED && op == Operation::kOpen && IsDirectory(name))
+    err = kErrorIsDirectory;
   int error = static_cast<int>(err);
   throw RunFailure{FailureCodeFor(error, op, name), channel, op, error, name};
 }
