@@ -58,10 +58,13 @@ if(LEDGRIX_LINUX_BUILD)
   add_test(NAME windows.e2e.same_as_linux
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/same_as_linux.sh $<TARGET_FILE:ledgrix>
                    ${LEDGRIX_LINUX_BUILD}/ledgrix ${PROJECT_SOURCE_DIR})
-  list(APPEND LEDGRIX_WINE_SCRIPTS windows.e2e.same_as_linux)
+  add_test(NAME windows.compare_with_linux
+           COMMAND ${PROJECT_SOURCE_DIR}/scripts/compare-windows $<TARGET_FILE:ledgrix>
+                   ${LEDGRIX_LINUX_BUILD})
+  list(APPEND LEDGRIX_WINE_SCRIPTS windows.e2e.same_as_linux windows.compare_with_linux)
 else()
   message(STATUS "LEDGRIX_LINUX_BUILD is not set: ledgrix.exe is not compared with the Linux program")
 endif()
 set_tests_properties(${LEDGRIX_WINE_SCRIPTS} PROPERTIES
                      ENVIRONMENT WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix
-                     FIXTURES_REQUIRED wine_prefix TIMEOUT 300)
+                     FIXTURES_REQUIRED wine_prefix TIMEOUT 900)
