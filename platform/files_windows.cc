@@ -710,7 +710,8 @@ bool StandardOutputIsTerminal() {
 std::string AbsolutePath(const std::string& name) {
   // The name the file has on its volume, from the drive on, as realpath gives it on Linux.
   Handle h = OpenToLook(name, true);
-  if (!h) return name;
+  // A device (NUL) is named as given, as Linux names /dev/null.
+  if (!h || GetFileType(h.h) != FILE_TYPE_DISK) return name;
   wchar_t buffer[MAX_PATH + 1];
   std::wstring path;
   DWORD length = GetFinalPathNameByHandleW(h.h, buffer, MAX_PATH + 1, FILE_NAME_NORMALIZED);
