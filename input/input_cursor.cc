@@ -2,7 +2,9 @@
 // and the reading of LF-only files.
 #include "input/input_cursor.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "base/byte_scan.h"
 
@@ -54,9 +56,11 @@ namespace {
 // 13 among them, or, without a 13, an odd number together with `odd_before`, the count of the
 // same line before `from`.
 bool OddQuotesAfter(const unsigned char* from, const unsigned char* to, bool odd_before) {
-  const void* cr = memrchr(from, kCarriageReturn, static_cast<size_t>(to - from));
-  if (cr) {
-    from = static_cast<const unsigned char*>(cr) + 1;
+  // Backwards to the last 13: the bytes after it; memrchr is the GNU C library's alone.
+  auto last_cr =
+      std::find(std::make_reverse_iterator(to), std::make_reverse_iterator(from), kCarriageReturn);
+  if (last_cr.base() != from) {
+    from = last_cr.base();
     odd_before = false;
   }
   size_t quotes = 0;

@@ -1,27 +1,21 @@
 // Windows files behind the channels, and the mapping of Windows error codes to failure codes.
 // Names arrive in UTF-8 and are opened with the wide functions; a file is known by its
 // volume's serial number and its file id, as a Linux file by its device and inode.
-#include <windows.h>
-// After windows.h, which they need.
+#include "platform/files.h"
+
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "platform/files.h"
 #include "platform/files_windows.h"
 #include "platform/terminal.h"
+#include "platform/windows_errors.h"
 
 namespace ledgrix {
 namespace {
-
-// The errors that stand for a Linux errno with no Windows code of its own: the system error
-// texts give them Linux's words ("Is a directory", "Operation not permitted").
-constexpr DWORD kIsADirectory = 336;  // ERROR_DIRECTORY_NOT_SUPPORTED
-constexpr DWORD kNotPermitted = ERROR_PRIVILEGE_NOT_HELD;
-// A code that the headers of the cross build do not name.
-constexpr DWORD kDiskQuotaExceeded = 1295;  // ERROR_DISK_QUOTA_EXCEEDED
 
 // Who may open a file beside the run: the input may be read and written by others (the
 // reconciliation opens it once more while the conversion holds it), and so may the outputs,
@@ -162,7 +156,7 @@ bool IsDirectory(const std::string& name) {
 // is refused with "access denied" by Windows, and said as Linux says it.
 DWORD OpenError(const std::string& name) {
   DWORD err = GetLastError();
-  if (err == ERROR_ACCESS_DENIED && IsDirectory(name)) return kIsADirectory;
+  if (err == ERROR_ACCESS_DENIED && IsDirectory(name)) return kErrorIsDirectory;
   return err;
 }
 
@@ -354,7 +348,7 @@ int FailureCodeFor(int error_number, Operation operation, const std::string&) {
     case ERROR_DISK_FULL:
     case ERROR_BROKEN_PIPE:
     case ERROR_NO_DATA:
-    case kDiskQuotaExceeded:
+    case kErrorDiskQuotaExceeded:
       return kWriteFault;
     default:
       break;
@@ -552,7 +546,7 @@ InputFile OpenInputFile(const std::string& name) {
   if (!FactsOf(in.h, found)) FailToOpen(GetLastError(), Channel::kInFile, name);
   if (found.IsFolder())
     throw RunFailure{kAccessDenied, Channel::kInFile, Operation::kOpen,
-                     static_cast<int>(kIsADirectory), name};
+                     static_cast<int>(kErrorIsDirectory), name};
   InputFile file;
   file.id = found.id;
   file.source = std::make_unique<FileSource>(in.Release(), Channel::kInFile, name);
@@ -607,7 +601,7 @@ OutputFiles OpenLogAndEmpty(const FileId& input, const std::string& output, Hand
   // that the program does not write there.
   if (IsRefusedAsLog(log_found.facts) || log_found.IsFolder())
     throw RunFailure{kAccessDenied, Channel::kErrLog, Operation::kOpen,
-                     static_cast<int>(kNotPermitted), error_log};
+                     static_cast<int>(kErrorNotPermitted), error_log};
   const FileId& out_id = out_found.id;
   const FileId& log_id = log_found.id;
   if (SameDiskFile(out_id, input) || SameDiskFile(log_id, input) || SameDiskFile(out_id, log_id))
