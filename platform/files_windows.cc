@@ -24,7 +24,7 @@ constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 std::wstring Wide(const std::string& name) {
-  if (name.empty()) return L"";
+  if (name.empty()) return std::wstring();
   int size =
       MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
   std::wstring wide(static_cast<size_t>(size > 0 ? size : 0), L'\0');
@@ -285,10 +285,10 @@ class ConsoleSink : public ByteSink {
   void Write(const unsigned char* bytes, size_t size) override {
     std::string text(held_);
     text.append(reinterpret_cast<const char*>(bytes), size);
-    size_t tail = UnfinishedTail(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-    held_ = text.substr(text.size() - tail);
-    text.resize(text.size() - tail);
-    if (!WriteToConsole(h_, reinterpret_cast<const unsigned char*>(text.data()), text.size())) {
+    const auto* all = reinterpret_cast<const unsigned char*>(text.data());
+    size_t whole = text.size() - UnfinishedTail(all, text.size());
+    held_.assign(text, whole);
+    if (!WriteToConsole(h_, all, whole)) {
       int error_number = static_cast<int>(GetLastError());
       throw RunFailure{FailureCodeFor(error_number, Operation::kWrite, ""), Channel::kConsole,
                        Operation::kWrite, error_number, ""};
