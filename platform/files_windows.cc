@@ -22,6 +22,9 @@ namespace {
 // so that a second open of one file finds it and the checks by file id tell.
 constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// The files the run writes are looked at through their own handles too: their attributes,
+// names and sizes, which writing alone does not give.
+constexpr DWORD kWriteAndLook = GENERIC_WRITE | FILE_READ_ATTRIBUTES;
 
 std::wstring Wide(const std::string& name) {
   if (name.empty()) return std::wstring();
@@ -97,20 +100,23 @@ Handle OpenToLook(const std::string& name, bool follow) {
                             OPEN_EXISTING, flags, nullptr));
 }
 
-FileId IdOf(HANDLE h, const BY_HANDLE_FILE_INFORMATION& info) {
-  // The 128-bit id where the volume gives one (ReFS needs all of it); else the 64-bit index.
+// The id of an open file: the 128-bit id where the volume gives one (ReFS needs all of it),
+// else the 64-bit index. Neither asks for an access right, so a standard stream that another
+// program opened for writing alone is known too.
+bool IdOf(HANDLE h, FileId& id) {
+  id = FileId{};
   FILE_ID_INFO wide;
   if (GetFileInformationByHandleEx(h, FileIdInfo, &wide, sizeof wide)) {
-    FileId id;
     id.device = wide.VolumeSerialNumber;
     std::memcpy(&id.inode, wide.FileId.Identifier, 8);
     std::memcpy(&id.inode_high, wide.FileId.Identifier + 8, 8);
-    return id;
+    return true;
   }
-  FileId id;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h, &info)) return false;
   id.device = info.dwVolumeSerialNumber;
   id.inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-  return id;
+  return true;
 }
 
 // What an open handle is. A device or a pipe has no id: its FileId stays all zero, which no
@@ -130,14 +136,21 @@ bool FactsOf(HANDLE h, HandleFacts& found) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(h, &info)) return false;
   found.facts = FileFacts{true, info.dwFileAttributes, info.nNumberOfLinks};
-  found.id = IdOf(h, info);
   found.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  return true;
+  return IdOf(h, found.id);
 }
 
 bool IsDiskFileId(const FileId& id) { return !(id == FileId{}); }
 
 bool SameDiskFile(const FileId& a, const FileId& b) { return IsDiskFileId(a) && a == b; }
+
+// A standard stream against a file of the run. A stream whose volume is not known (serial 0:
+// Wine gives it so for a file the stream was redirected into on Linux) is known by its file
+// id alone.
+bool StreamIsFile(const FileId& stream, const FileId& file) {
+  if (stream.device != 0) return SameDiskFile(stream, file);
+  return IsDiskFileId(file) && stream.inode == file.inode && stream.inode_high == file.inode_high;
+}
 
 // The attributes of a name that cannot be opened even to look at it (a file the user may not
 // touch): INVALID_FILE_ATTRIBUTES when there is nothing of that name.
@@ -482,10 +495,9 @@ int StandardStreamIds(FileId ids[2]) {
   int found = 0;
   for (DWORD which : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
     HANDLE h = GetStdHandle(which);
-    HandleFacts facts;
-    if (h != INVALID_HANDLE_VALUE && h != nullptr && FactsOf(h, facts) && facts.facts.disk_file &&
-        !facts.IsFolder())
-      ids[found++] = facts.id;
+    if (h != INVALID_HANDLE_VALUE && h != nullptr && GetFileType(h) == FILE_TYPE_DISK &&
+        IdOf(h, ids[found]))
+      ++found;
   }
   return found;
 }
@@ -501,7 +513,7 @@ bool StandardStreamIsOneOf(std::initializer_list<std::string> names) {
     HandleFacts found;
     if (!h || !FactsOf(h.h, found) || !found.facts.disk_file || found.IsFolder()) continue;
     for (int i = 0; i < count; ++i) {
-      if (SameDiskFile(streams[i], found.id)) return true;
+      if (StreamIsFile(streams[i], found.id)) return true;
     }
   }
   return false;
@@ -568,7 +580,7 @@ namespace {
 // this open made it.
 Handle OpenOutput(const std::string& name, bool& created) {
   ActOnInterrupt();
-  Handle out(CreateFileW(Wide(name).c_str(), GENERIC_WRITE, kShareReadWrite, nullptr, OPEN_ALWAYS,
+  Handle out(CreateFileW(Wide(name).c_str(), kWriteAndLook, kShareReadWrite, nullptr, OPEN_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!out) FailToOpen(OpenError(name), Channel::kOutFile, name);
   created = GetLastError() != ERROR_ALREADY_EXISTS;
@@ -591,7 +603,7 @@ void RemoveCreatedOutput(const std::string& name, const FileId& made) {
 OutputFiles OpenLogAndEmpty(const FileId& input, const std::string& output, Handle& out,
                             const HandleFacts& out_found, const std::string& error_log) {
   // Never through a link, never emptied before it is checked.
-  Handle log(CreateFileW(Wide(error_log).c_str(), GENERIC_WRITE, kShareReadWrite, nullptr,
+  Handle log(CreateFileW(Wide(error_log).c_str(), kWriteAndLook, kShareReadWrite, nullptr,
                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
                          nullptr));
   if (!log) FailToOpen(OpenError(error_log), Channel::kErrLog, error_log);
@@ -608,8 +620,8 @@ OutputFiles OpenLogAndEmpty(const FileId& input, const std::string& output, Hand
     throw FilesNotDistinct{};
   FileId streams[2];
   for (int i = 0, count = StandardStreamIds(streams); i < count; ++i) {
-    if (SameDiskFile(streams[i], input) || SameDiskFile(streams[i], out_id) ||
-        SameDiskFile(streams[i], log_id))
+    if (StreamIsFile(streams[i], input) || StreamIsFile(streams[i], out_id) ||
+        StreamIsFile(streams[i], log_id))
       throw FilesNotDistinct{true};
   }
   Empty(out.h, out_found, Channel::kOutFile, output);
@@ -644,7 +656,7 @@ OutputFiles CreateOutputFiles(const FileId& input, const std::string& output,
 }
 
 std::unique_ptr<ByteSink> CreateFileForWriting(const std::string& name) {
-  Handle h(CreateFileW(Wide(name).c_str(), GENERIC_WRITE, kShareReadWrite, nullptr, OPEN_ALWAYS,
+  Handle h(CreateFileW(Wide(name).c_str(), kWriteAndLook, kShareReadWrite, nullptr, OPEN_ALWAYS,
                        FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h) FailToOpen(OpenError(name), Channel::kOutFile, name);
   HandleFacts found;
