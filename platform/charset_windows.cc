@@ -12,16 +12,18 @@ namespace {
 
 constexpr unsigned char kReplacement[] = {0xEF, 0xBF, 0xBD};  // U+FFFD
 
-// The names the program takes, each with its code page; 0 for a set of more than one byte.
+// The names the program takes, each with its code page; 0 for a set of more than one byte,
+// with the first byte that begins a longer character there (as Linux's iconv finds it).
 struct NamedSet {
   std::string_view name;
   UINT code_page;
+  unsigned char first_partial = 0;
 };
 constexpr NamedSet kSets[] = {
     {"CP437", 437},         {"IBM437", 437},        {"CP850", 850},        {"IBM850", 850},
     {"CP1252", 1252},       {"WINDOWS-1252", 1252}, {"ISO-8859-1", 28591}, {"LATIN1", 28591},
-    {"ISO-8859-15", 28605}, {"LATIN-9", 28605},     {"KOI8-R", 20866},     {"UTF-8", 0},
-    {"SHIFT_JIS", 0},       {"UTF-16", 0},
+    {"ISO-8859-15", 28605}, {"LATIN-9", 28605},     {"KOI8-R", 20866},     {"UTF-8", 0, 0xC2},
+    {"SHIFT_JIS", 0, 0x81}, {"UTF-16", 0, 0x00},
 };
 
 // The bytes that code page 1252 leaves undefined: Windows gives them the control characters
@@ -88,6 +90,7 @@ CharsetResult BuildCharsetTable(const std::string& name) {
     if (!SameNameWithoutCase(name, set.name)) continue;
     if (set.code_page == 0) {
       result.status = CharsetStatus::kNotSingleByte;
+      result.byte = set.first_partial;
       return result;
     }
     result.status = CharsetStatus::kReady;

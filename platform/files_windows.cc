@@ -220,7 +220,7 @@ class FileSource : public ByteSource, private FileHandle {
     if (ReadFile(h_, buffer, want, &got, nullptr)) return got;
     DWORD err = GetLastError();
     // A pipe whose writer has gone has simply ended.
-    if (err == ERROR_BROKEN_PIPE) return 0;
+    if (err == ERROR_BROKEN_PIPE || err == ERROR_HANDLE_EOF) return 0;
     Fail(Operation::kRead, err);
   }
   void Close() override { CloseFile(); }
