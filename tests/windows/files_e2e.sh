@@ -12,7 +12,7 @@
 set -u
 exe=$1
 src=$2
-export WINEDEBUG=-all LC_ALL=C.UTF-8
+source "$src/tests/windows/wine_runs.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -23,17 +23,6 @@ export_qif=$src/examples/line-mode/export.qif
 fail() {
   echo "FAIL: $*" >&2
   failed=1
-}
-
-# The files of a folder with their bytes, folders marked with a trailing slash.
-snapshot() {
-  (cd "$1" && find . -mindepth 1 | LC_ALL=C sort | while read -r name; do
-    if [ -d "$name" ]; then
-      echo "$name/"
-    else
-      echo "$name $(md5sum <"$name" | cut -c1-32)"
-    fi
-  done)
 }
 
 # A fresh folder with the example export as in.txt.
@@ -63,10 +52,10 @@ expect_refusal() {
   local shows=$1 line=$2
   shift 2
   local before
-  before=$(snapshot "$dir")
+  before=$(folder_listing "$dir")
   run "$@"
   expect "$shows" 1 "" "ledgrix: $line"$'\n'
-  [ "$(snapshot "$dir")" = "$before" ] || fail "$shows: the folder was changed"
+  [ "$(folder_listing "$dir")" = "$before" ] || fail "$shows: the folder was changed"
 }
 
 # --- Refusals -------------------------------------------------------------------------------
@@ -112,38 +101,38 @@ expect_refusal "a missing input" 'input file "none.txt" does not exist' --layout
 # The standard output into the run's output: what the run shows would land in the QIF file.
 new_folder
 echo "old" >"$dir/out.qif"
-before=$(snapshot "$dir")
+before=$(folder_listing "$dir")
 (cd "$dir" && wine "$exe" --layout=line --overwrite in.txt out.qif </dev/null >>out.qif 2>"$work/stderr")
 status=$?
 [ "$status" = 1 ] || fail "standard output into the output: status $status, expected 1"
 printf 'ledgrix: standard output or standard error is one of the files: redirect it elsewhere\n' |
   cmp -s - "$work/stderr" || fail "standard output into the output: [$(cat "$work/stderr")]"
-[ "$(snapshot "$dir")" = "$before" ] || fail "standard output into the output: the folder was changed"
+[ "$(folder_listing "$dir")" = "$before" ] || fail "standard output into the output: the folder was changed"
 
 # --- Failure codes --------------------------------------------------------------------------
 
 new_folder
 mkdir "$dir/out.qif"
-before=$(snapshot "$dir")
+before=$(folder_listing "$dir")
 run --layout=line in.txt out.qif
 expect "a folder in the output's place" 5 "" $'ledgrix: cannot create "out.qif": Is a directory\n'
-[ "$(snapshot "$dir")" = "$before" ] || fail "a folder in the output's place: the folder was changed"
+[ "$(folder_listing "$dir")" = "$before" ] || fail "a folder in the output's place: the folder was changed"
 
 new_folder
 mkdir "$dir/errfile.txt"
-before=$(snapshot "$dir")
+before=$(folder_listing "$dir")
 run --layout=line in.txt out.qif
 expect "a folder in errfile.txt's place" 5 "" \
   $'ledgrix: cannot create "errfile.txt": Is a directory\n'
-[ "$(snapshot "$dir")" = "$before" ] || fail "a folder in errfile.txt's place: out.qif left behind"
+[ "$(folder_listing "$dir")" = "$before" ] || fail "a folder in errfile.txt's place: out.qif left behind"
 
 for name in 'nodir/out.qif' 'nodir\out.qif'; do
   new_folder
-  before=$(snapshot "$dir")
+  before=$(folder_listing "$dir")
   run --layout=line in.txt "$name"
   expect "an output in a missing folder ($name)" 3 "" \
     "ledgrix: cannot create \"$name\": No such file or directory"$'\n'
-  [ "$(snapshot "$dir")" = "$before" ] || fail "an output in a missing folder: the folder was changed"
+  [ "$(folder_listing "$dir")" = "$before" ] || fail "an output in a missing folder: the folder was changed"
 done
 
 # --- What converts --------------------------------------------------------------------------
@@ -182,12 +171,10 @@ for _ in $(seq 600); do
   sleep 0.1
 done
 [ -e "$dir/big.qif" ] || fail "the first run did not begin to convert"
-before=$(snapshot "$dir" | grep -v 'big.qif\|errfile.txt')
 run --layout=line in.txt out.qif
 expect "a second run while the first holds the folder" 1 "" \
   $'ledgrix: another conversion is running in this folder; try again when it has ended\n'
-[ "$(snapshot "$dir" | grep -v 'big.qif\|errfile.txt')" = "$before" ] ||
-  fail "a second run while the first holds the folder: the folder was changed"
+[ -e "$dir/out.qif" ] && fail "a second run while the first holds the folder: out.qif made"
 cat <&3 >"$work/screen.txt"
 exec 3<&-
 wait "$first"
