@@ -48,6 +48,13 @@ add_test(NAME windows.e2e.examples_and_fixtures
                  ${PROJECT_SOURCE_DIR})
 list(APPEND LEDGRIX_WINE_SCRIPTS windows.e2e.examples_and_fixtures)
 
+# The file rules of ledgrix.exe in their Windows form: names without case and at both
+# separators, NUL, a log of two names, the folder's lock held by another run, the failure codes.
+add_test(NAME windows.e2e.files
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/files_e2e.sh $<TARGET_FILE:ledgrix>
+                 ${PROJECT_SOURCE_DIR})
+list(APPEND LEDGRIX_WINE_SCRIPTS windows.e2e.files)
+
 # ledgrix.exe against the Linux program of the same sources, from a Linux build beside this
 # one (scripts/test gives its own build folder): the option runs, refusals, failures and names
 # of tests/windows/same_as_linux.sh, and scripts/compare-windows over the fuzz corpus and
