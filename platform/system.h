@@ -1,5 +1,6 @@
-// What the operating system hands the program at its start and says of a failed call: the
-// command line's words as UTF-8 and the text of a system error number.
+// What the operating system hands the program at its start and says of a failed call, and
+// where the system keeps the documentation: the command line's words as UTF-8, the text of a
+// system error number, the last line of --help.
 #pragma once
 
 #include <string>
@@ -16,5 +17,8 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 /// carries (errno on Linux, the system's error code on Windows). Where a Windows error has a
 /// Linux counterpart the text is Linux's own, so that both programs report a failure alike.
 std::string SystemErrorText(int error_number);
+
+/// The last line of --help: where the documentation is installed on this system.
+const char* DocumentationLine();
 
 }  // namespace ledgrix

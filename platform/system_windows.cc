@@ -1,4 +1,5 @@
-// The command line read in UTF-16 and turned into UTF-8, and the texts of Windows error codes.
+// The command line read in UTF-16 and turned into UTF-8, the texts of Windows error codes, and
+// the documentation where the zip puts it.
 #include "platform/system.h"
 
 #include <windows.h>
@@ -86,6 +87,11 @@ std::string SystemErrorText(int error_number) {
   if (message) LocalFree(message);
   if (text.empty()) text = "Windows error " + std::to_string(error_number);
   return text;
+}
+
+// The zip holds the documentation beside the program.
+const char* DocumentationLine() {
+  return "Documentation: README.md and the examples folder beside ledgrix.exe.";
 }
 
 }  // namespace ledgrix

@@ -55,3 +55,37 @@ set_tests_properties(windows.unit_tests PROPERTIES FIXTURES_REQUIRED wine_prefix
 set_tests_properties(windows.keys PROPERTIES FIXTURES_REQUIRED wine_prefix TIMEOUT 300)
 set_tests_properties(windows.console_keys PROPERTIES FIXTURES_REQUIRED wine_prefix TIMEOUT 120
                      ENVIRONMENT "${LEDGRIX_WINE_ENVIRONMENT};LEDGRIX_NEED_CONSOLE=1")
+
+# ledgrix.exe over the examples and fixtures, against the files shipped with them.
+add_test(NAME windows.e2e.examples_and_fixtures
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/expected_e2e.sh $<TARGET_FILE:ledgrix>
+                 ${PROJECT_SOURCE_DIR})
+list(APPEND LEDGRIX_WINE_SCRIPTS windows.e2e.examples_and_fixtures)
+
+# The file rules of ledgrix.exe in their Windows form: names without case and at both
+# separators, NUL, a log of two names, the folder's lock held by another run, the failure codes.
+add_test(NAME windows.e2e.files
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/files_e2e.sh $<TARGET_FILE:ledgrix>
+                 ${PROJECT_SOURCE_DIR})
+list(APPEND LEDGRIX_WINE_SCRIPTS windows.e2e.files)
+
+# ledgrix.exe against the Linux program of the same sources, from a Linux build beside this
+# one (scripts/test gives its own build folder): the option runs, refusals, failures and names
+# of tests/windows/same_as_linux.sh, and scripts/compare-windows over the fuzz corpus and
+# generated exports of both layouts.
+set(LEDGRIX_LINUX_BUILD "" CACHE PATH
+    "A Linux build of the same sources (ledgrix, generate_export) that ledgrix.exe is compared with")
+if(LEDGRIX_LINUX_BUILD)
+  add_test(NAME windows.e2e.same_as_linux
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/same_as_linux.sh $<TARGET_FILE:ledgrix>
+                   ${LEDGRIX_LINUX_BUILD}/ledgrix ${PROJECT_SOURCE_DIR})
+  add_test(NAME windows.compare_with_linux
+           COMMAND ${PROJECT_SOURCE_DIR}/scripts/compare-windows $<TARGET_FILE:ledgrix>
+                   ${LEDGRIX_LINUX_BUILD})
+  list(APPEND LEDGRIX_WINE_SCRIPTS windows.e2e.same_as_linux windows.compare_with_linux)
+else()
+  message(STATUS "LEDGRIX_LINUX_BUILD is not set: ledgrix.exe is not compared with the Linux program")
+endif()
+set_tests_properties(${LEDGRIX_WINE_SCRIPTS} PROPERTIES
+                     ENVIRONMENT WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix
+                     FIXTURES_REQUIRED wine_prefix TIMEOUT 900)
