@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The keys and the interrupt of ledgrix.exe under Wine, keys piped on standard input: every
-# fixture's dialogue byte for byte; the bytes 26 (Ctrl-Z), 13, 0 and 10 as keys like any other,
-# each echoed as it came; and Ctrl-C -- SIGINT, which Wine gives the program as the console's
-# Ctrl-C event -- at a question that waits for its key and during a run without questions.
-# Lists what differs and exits 1 when anything does.
+# The keys and the interrupt of ledgrix.exe under Wine, keys piped on standard input (every
+# fixture's own keys are tests/windows/expected_e2e.sh's): the bytes 26 (Ctrl-Z), 13, 0 and 10
+# as keys like any other, each echoed as it came; and Ctrl-C -- SIGINT, which Wine gives the
+# program as the console's Ctrl-C event -- at a question that waits for its key and during a
+# run without questions. Lists what differs and exits 1 when anything does.
 #
 #   tests/windows/keys_e2e.sh LEDGRIX_EXE SOURCE_DIR
 set -euo pipefail
@@ -44,14 +44,6 @@ expect_dialogue() {  # name keys console status
   same "$fixtures/$name/out.qif" "$run/out.qif" "$run: out.qif"
   same "$fixtures/$name/errfile.txt" "$run/errfile.txt" "$run: errfile.txt"
 }
-
-for fixture in "$fixtures"/*/; do
-  name=$(basename "$fixture")
-  status=0
-  [ -f "$fixture/status" ] && status=$(cat "$fixture/status")
-  fresh "$name"
-  expect_dialogue "$name" "$fixture/keys" "$fixture/console.txt" "$status"
-done
 
 # stream_mode_full is answered N N N. Any other key answers no as well, and a piped key is
 # echoed as the byte it is: the same files, the three echo lines those bytes.
