@@ -3,17 +3,12 @@
 
 #include <string_view>
 
+#include "base/conversion_options.h"
 #include "base/text.h"
 #include "channel/channel.h"
 #include "output/line_copy.h"
 
 namespace ledgrix {
-
-/// The options that shape QIF lines beyond the cut at 255 bytes, fixed before the first record.
-struct QifForm {
-  bool whole_names = false;      ///< FullCategories: L and S lines carry the whole name
-  bool trimmed_amounts = false;  ///< ImportReady: T and $ lines lose their trailing spaces
-};
 
 /// PutQifLine where the line cannot be copied straight into the buffer (no room, or a
 /// charset translates) or may hold a 13 or a 10.
@@ -45,21 +40,23 @@ void PutQifLineThroughChannel(OutputChannel& out, std::string_view code, std::st
 std::string_view WithoutTrailingSpaces(std::string_view amount);
 
 /// Writes the line `code` + `text` and 13 10 to `out`. The line is cut to 255 bytes, except a
-/// T line, which carries the whole amount (up to 256 bytes), and with whole names an L or S
-/// line, which carries the whole name. With trimmed amounts the T and $ lines lose their
+/// T line, which carries the whole amount (up to 256 bytes), and with FullCategories an L or
+/// S line, which carries the whole name. With ImportReady the T and $ lines lose their
 /// trailing spaces. Every code is one byte but C*; the test on that byte is all a line pays
 /// for these rules.
-[[gnu::always_inline]] inline void WriteQifLine(OutputChannel& out, QifForm form,
+[[gnu::always_inline]] inline void WriteQifLine(OutputChannel& out,
+                                                const ConversionOptions& options,
                                                 std::string_view code, std::string_view text) {
   char kind = code.size() == 1 ? code[0] : 0;
-  bool whole = kind == 'T' || (form.whole_names && (kind == 'L' || kind == 'S'));
+  bool whole = kind == 'T' || (options.FullCategories && (kind == 'L' || kind == 'S'));
   if (!whole) text = text.substr(0, Text::kMax - code.size());
-  if (form.trimmed_amounts && (kind == 'T' || kind == '$')) text = WithoutTrailingSpaces(text);
+  if (options.ImportReady && (kind == 'T' || kind == '$')) text = WithoutTrailingSpaces(text);
   PutQifLine(out, code, text);
 }
-[[gnu::always_inline]] inline void WriteQifLine(OutputChannel& out, QifForm form,
+[[gnu::always_inline]] inline void WriteQifLine(OutputChannel& out,
+                                                const ConversionOptions& options,
                                                 std::string_view code, const Text& text) {
-  WriteQifLine(out, form, code, text.view());
+  WriteQifLine(out, options, code, text.view());
 }
 
 }  // namespace ledgrix

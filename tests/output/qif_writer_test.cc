@@ -56,16 +56,16 @@ TEST(QifWriter, LineFormatTable) {
   };
   for (const Case& c : cases) {
     MemoryConversion m("");
-    WriteQifLine(m.run().out, m.run().state.Form, c.code, Text(c.text));
+    WriteQifLine(m.run().out, m.run().options, c.code, Text(c.text));
     EXPECT_TRUE(SameBytes(c.line + "\r\n", m.FlushedOut())) << c.shows;
   }
 }
 
 TEST(QifWriter, LinesFollowOneAnotherWithNothingBetween) {
   MemoryConversion m("");
-  WriteQifLine(m.run().out, m.run().state.Form, "D", Text("12/31/93"));
-  WriteQifLine(m.run().out, m.run().state.Form, "C*", Text());
-  WriteQifLine(m.run().out, m.run().state.Form, "^", Text());
+  WriteQifLine(m.run().out, m.run().options, "D", Text("12/31/93"));
+  WriteQifLine(m.run().out, m.run().options, "C*", Text());
+  WriteQifLine(m.run().out, m.run().options, "^", Text());
   EXPECT_TRUE(SameBytes("D12/31/93\r\nC*\r\n^\r\n", m.FlushedOut()));
 }
 
