@@ -77,7 +77,7 @@ void ConvertCategory(Conversion& run) {
   }
 
   if (!s.InSplits) {
-    WriteQifLine(run.out, run.options, "L", s.FieldText);
+    WriteCategoryLine<'L'>(run.out, run.options, s.FieldText.view());
     ++s.CategoryLines;
     s.CategoryWritten = true;
   } else {
@@ -85,14 +85,14 @@ void ConvertCategory(Conversion& run) {
   }
   if (s.TxnAmount.view() != s.SplitAmount.view()) s.InSplits = true;
   if (s.InSplits && !run.options.BypassSplits) {
-    WriteQifLine(run.out, run.options, "S", s.FieldText);
+    WriteCategoryLine<'S'>(run.out, run.options, s.FieldText.view());
     ++s.SplitLines;
     if (s.OnSplitLine && run.options.HoldsSplitAmounts()) {
       // A memo line may follow with the split's E line, which goes before the $ line.
       s.HeldSplitAmount.Assign(s.SplitAmount.view());
       s.SplitAmountHeld = true;
     } else {
-      WriteQifLine(run.out, run.options, "$", s.SplitAmount);
+      WriteAmountLine<'$'>(run.out, run.options, s.SplitAmount.view());
     }
   }
   if (s.InSplits && run.options.BypassSplits) {

@@ -82,7 +82,7 @@ void ConvertDate(Conversion& run) {
   s.FieldText.Append(s.CurText);
   s.FieldText.Append(look);
 
-  WriteQifLine(run.out, run.options, "D", s.FieldText);
+  WriteTextLine(run.out, "D", s.FieldText.view());
 }
 
 }  // namespace ledgrix

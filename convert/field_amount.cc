@@ -81,7 +81,7 @@ void ConvertAmount(Conversion& run) {
     s.TxnAmount.Assign(ReadField(run));
     Advance(run, 1, 4);
   }
-  WriteQifLine(run.out, run.options, "T", s.TxnAmount);
+  WriteAmountLine<'T'>(run.out, run.options, s.TxnAmount.view());
   s.FieldText.Clear();
 }
 

@@ -33,7 +33,7 @@ void FlushTransaction(Conversion& run) {
   s.HeldAddress.Clear();
   s.HeldMemo.Clear();
   s.HeldLinesFull = false;
-  if (!s.HeldPayee.empty()) WriteQifLine(run.out, run.options, "^", "");
+  if (!s.HeldPayee.empty()) WriteTextLine(run.out, "^", "");
   s.HeldPayee.Clear();
   s.InTxn = false;
   s.CategoryWritten = false;

@@ -22,8 +22,7 @@ std::string_view TakeRestOfLine(Conversion& run) { return run.in.ReadLine(run.st
 
 // Stream mode: writes `code` and `rest` less its last `drop` characters.
 void WriteRestOfLine(Conversion& run, std::string_view code, std::string_view rest, int drop) {
-  WriteQifLine(run.out, run.options, code,
-               SubstringView(rest, 1, static_cast<int>(rest.size()) - drop));
+  WriteTextLine(run.out, code, SubstringView(rest, 1, static_cast<int>(rest.size()) - drop));
 }
 
 // Stream mode: the payee line's rest stays in TailText, as the rest of a refused header's
@@ -93,8 +92,8 @@ void HandleMemoLine(Conversion& run) {
   if (s.SplitAmountHeld) {
     // Right after a split line: the memo is that split's own, its E line before its $ line.
     int length = static_cast<int>(s.RecordLine.size());
-    WriteQifLine(run.out, run.options, "E",
-                 SubstringView(s.RecordLine, kMemoTextStart, length - kMemoTextStart));
+    WriteTextLine(run.out, "E",
+                  SubstringView(s.RecordLine, kMemoTextStart, length - kMemoTextStart));
     WriteHeldSplitAmount(run);
     return;
   }

@@ -163,8 +163,7 @@ TEST(OutputChannel, WritersPassTheFailureOn) {
     std::function<void(Conversion&)> step;
   };
   const std::vector<Case> cases = {
-      {"a QIF line",
-       [](Conversion& run) { WriteQifLine(run.out, run.options, "D", Text("12/31/93")); }},
+      {"a QIF line", [](Conversion& run) { WriteTextLine(run.out, "D", "12/31/93"); }},
       {"a log line",
        [](Conversion& run) { LogLine(run.error_log(), Text("unexpected end of transaction")); }},
   };

@@ -228,7 +228,7 @@ TEST(FullCategories, LineLengthRule) {
   };
   for (const Case& c : cases) {
     MemoryConversion m("", {.LineMode = true, .FullCategories = true});
-    WriteQifLine(m.run().out, m.run().options, c.code, Text(text));
+    WriteLineOfCode(m.run(), c.code, text);
     EXPECT_TRUE(SameBytes(c.line + "\r\n", m.FlushedOut())) << c.shows;
   }
 }

@@ -100,10 +100,10 @@ TEST(ImportReady, AmountLinesWithoutTrailingSpaces) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shows);
     MemoryConversion ready("", ImportReady(false));
-    WriteQifLine(ready.run().out, ready.run().options, c.code, Text(c.text));
+    WriteLineOfCode(ready.run(), c.code, c.text);
     EXPECT_TRUE(SameBytes(Lines({c.import_ready}), ready.FlushedOut()));
     MemoryConversion plain("", {.LineMode = false});
-    WriteQifLine(plain.run().out, plain.run().options, c.code, Text(c.text));
+    WriteLineOfCode(plain.run(), c.code, c.text);
     EXPECT_TRUE(SameBytes(Lines({c.plain}), plain.FlushedOut()));
   }
 }

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "output/qif_writer.h"
+
 namespace ledgrix::testing {
 namespace {
 
@@ -57,6 +59,20 @@ std::string MemoryConversion::FlushedOut() {
 std::string MemoryConversion::FlushedLog() {
   run_->log.Flush();
   return log_.bytes();
+}
+
+void WriteLineOfCode(Conversion& run, std::string_view code, std::string_view text) {
+  if (code == "T") {
+    WriteAmountLine<'T'>(run.out, run.options, text);
+  } else if (code == "$") {
+    WriteAmountLine<'$'>(run.out, run.options, text);
+  } else if (code == "L") {
+    WriteCategoryLine<'L'>(run.out, run.options, text);
+  } else if (code == "S") {
+    WriteCategoryLine<'S'>(run.out, run.options, text);
+  } else {
+    WriteTextLine(run.out, code, text);
+  }
 }
 
 bool CloseStandardInput() { return close(STDIN_FILENO) == 0 || errno == EBADF; }

@@ -59,6 +59,10 @@ class MemoryConversion {
   std::unique_ptr<Conversion> run_;
 };
 
+/// Writes `text` as a QIF line of `code` through the writer the converters use for it: the
+/// amount writer for T and $, the category writer for L and S, the text writer otherwise.
+void WriteLineOfCode(Conversion& run, std::string_view code, std::string_view text);
+
 /// Lines joined with 13 10 after each: Lines({"a", "b"}) is "a\r\nb\r\n".
 std::string Lines(const std::vector<std::string>& lines);
 
