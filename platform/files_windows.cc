@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/files_windows.h"
@@ -381,7 +382,9 @@ bool CanOpenForReading(const std::string& name) {
   if (name.empty()) return false;
   Handle h(CreateFileW(Wide(name).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!h) return false;
+  // A file that another program holds for itself is there all the same: the run's open then
+  // says why it cannot read it, where "does not exist" would be false.
+  if (!h) return GetLastError() == ERROR_SHARING_VIOLATION;
   HandleFacts found;
   bool ok = FactsOf(h.h, found) && !found.IsFolder();
   if (!CloseHandle(h.Release())) ok = false;
@@ -710,7 +713,13 @@ bool StandardOutputIsTerminal() {
   DWORD mode;
   if (h == INVALID_HANDLE_VALUE || h == nullptr || !GetConsoleMode(h, &mode)) return false;
   if (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) return true;
-  return SetConsoleMode(h, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+  if (!SetConsoleMode(h, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING))
+    return false;
+  // The console is the user's after the run: its mode comes back at the end.
+  static DWORD console_mode;
+  console_mode = mode;
+  std::atexit([] { SetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), console_mode); });
+  return true;
 }
 
 std::string AbsolutePath(const std::string& name) {
