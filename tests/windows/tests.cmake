@@ -38,9 +38,17 @@ set_tests_properties(windows.wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix T
 # The whole of unit_tests.exe as one test, under the emulator (Wine).
 add_test(NAME windows.unit_tests COMMAND unit_tests)
 
-set(LEDGRIX_WINE_TESTS windows.wine_prefix windows.unit_tests)
+# The tests of the console's keys need a console, which Wine gives a program on a terminal:
+# the same tests once more on a pseudo-terminal, where they must not be skipped.
+add_test(NAME windows.console_keys
+         COMMAND sh -c "script -qec \"wine '$1' --gtest_filter=ConsoleKeys*\" /dev/null < /dev/null"
+                 sh "$<TARGET_FILE:unit_tests>")
+
+set(LEDGRIX_WINE_TESTS windows.wine_prefix windows.unit_tests windows.console_keys)
 set_tests_properties(${LEDGRIX_WINE_TESTS} PROPERTIES ENVIRONMENT "${LEDGRIX_WINE_ENVIRONMENT}")
 set_tests_properties(windows.unit_tests PROPERTIES FIXTURES_REQUIRED wine_prefix TIMEOUT 300)
+set_tests_properties(windows.console_keys PROPERTIES FIXTURES_REQUIRED wine_prefix TIMEOUT 120
+                     ENVIRONMENT "${LEDGRIX_WINE_ENVIRONMENT};LEDGRIX_NEED_CONSOLE=1")
 
 # ledgrix.exe over the examples and fixtures, against the files shipped with them.
 add_test(NAME windows.e2e.examples_and_fixtures
@@ -65,10 +73,13 @@ if(LEDGRIX_LINUX_BUILD)
   add_test(NAME windows.e2e.same_as_linux
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/same_as_linux.sh $<TARGET_FILE:ledgrix>
                    ${LEDGRIX_LINUX_BUILD}/ledgrix ${PROJECT_SOURCE_DIR})
-  list(APPEND LEDGRIX_WINE_SCRIPTS windows.e2e.same_as_linux)
+  add_test(NAME windows.compare_with_linux
+           COMMAND ${PROJECT_SOURCE_DIR}/scripts/compare-windows $<TARGET_FILE:ledgrix>
+                   ${LEDGRIX_LINUX_BUILD})
+  list(APPEND LEDGRIX_WINE_SCRIPTS windows.e2e.same_as_linux windows.compare_with_linux)
 else()
   message(STATUS "LEDGRIX_LINUX_BUILD is not set: ledgrix.exe is not compared with the Linux program")
 endif()
 set_tests_properties(${LEDGRIX_WINE_SCRIPTS} PROPERTIES
                      ENVIRONMENT WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix
-                     FIXTURES_REQUIRED wine_prefix TIMEOUT 300)
+                     FIXTURES_REQUIRED wine_prefix TIMEOUT 900)
