@@ -3,12 +3,8 @@
 // volume's serial number and its file id, as a Linux file by its device and inode.
 #include "platform/files.h"
 
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/files_windows.h"
@@ -313,14 +309,6 @@ class ConsoleSink : public ByteSink {
   HANDLE h_;
   std::string held_;
 };
-
-// The standard output and error in binary mode for anything written through the C library:
-// a line's CR LF is written once, never as CR CR LF.
-const bool kStandardStreamsBinary = [] {
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
-  return true;
-}();
 
 }  // namespace
 
@@ -713,13 +701,8 @@ bool StandardOutputIsTerminal() {
   DWORD mode;
   if (h == INVALID_HANDLE_VALUE || h == nullptr || !GetConsoleMode(h, &mode)) return false;
   if (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) return true;
-  if (!SetConsoleMode(h, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING))
-    return false;
-  // The console is the user's after the run: its mode comes back at the end.
-  static DWORD console_mode;
-  console_mode = mode;
-  std::atexit([] { SetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), console_mode); });
-  return true;
+  // The mode the console had comes back at every end of the run (InstallSignalHandlers).
+  return SetConsoleMode(h, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 }
 
 std::string AbsolutePath(const std::string& name) {
