@@ -1,89 +1,62 @@
 // The transaction header: the digit test on the date's first character, the fixed steps
 // between the header fields in both layouts, and what an accepted or rejected header leaves
 // in the conversion state.
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "convert/advance.h"
 #include "convert/converters.h"
 #include "tests/support/harness.h"
 
 namespace ledgrix::testing {
 namespace {
 
-// One step of the header conversion, as ConvertHeader takes it.
-struct Step {
-  const char* name;
-  std::function<void(Conversion&)> call;
-  std::string cur_text;  // CurText afterwards
-  int line_pos;          // LinePos afterwards (line mode)
-  std::string written;   // the QIF bytes this step writes
-};
-
-// Walks the steps on one conversion, checking the cursor and the new output after each.
-void WalkSteps(MemoryConversion& conv, const std::vector<Step>& steps, bool line_mode) {
-  size_t written_before = 0;
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.name);
-    step.call(conv.run());
-    const ConversionState& s = conv.state();
-    EXPECT_EQ(std::string(s.CurText.view()), step.cur_text);
-    if (line_mode) {
-      EXPECT_EQ(s.LinePos, step.line_pos);
-    }
-    std::string out = conv.FlushedOut();
-    EXPECT_TRUE(SameBytes(step.written, out.substr(written_before)));
-    written_before = out.size();
-  }
-}
-
-// The grocery header line of 58 characters; the opening quote has been taken.
+// The grocery header line of 58 characters.
 const std::string kGroceryLine = R"("12/31/1993","",50.00,"","Grocery Store",-50.00,"Food","E")";
 
-TEST(HeaderLineMode, StepTable) {
-  MemoryConversion conv("", kLineMode);
-  conv.SetLine(kGroceryLine, 2);
-  conv.state().CurText = CharText("\"");
-  WalkSteps(
-      conv,
-      {
-          {"first date character", [](Conversion& r) { Advance(r, 0, 1); }, "1", 3, ""},
-          {"date", ConvertDate, "9", 12, Lines({"D12/31/93"})},
-          {"past the date's closing quote and comma", [](Conversion& r) { Advance(r, 2, 4); }, "\"",
-           15, ""},
-          {"amount", ConvertAmount, ",", 23, Lines({"T-50.00"})},
-          {"to the number field", [](Conversion& r) { Advance(r, 0, 2); }, "\"", 24, ""},
-          {"number and cleared mark", ConvertNumber, ",", 26, Lines({"C*"})},
-          {"to the payee's first character", [](Conversion& r) { Advance(r, 1, 2); }, "G", 28, ""},
-          {"payee, held and not written", ConvertPayee, "", 41, ""},
-      },
-      true);
-  EXPECT_EQ(std::string(conv.state().HeldPayee.view()), "PGrocery Store");
-}
+// One transaction converted whole: each fixed step between the header fields must land on
+// the field the next converter reads, so a step one byte off shows in the lines written.
+struct WholeCase {
+  const char* name;
+  Options options;
+  std::vector<std::string> records;  // the export after its title line
+  std::vector<std::string> out;
+};
 
-TEST(HeaderStreamMode, StepTable) {
-  // The header line after its opening quote, which the record loop has read.
-  MemoryConversion conv("12/31/1993\", \"\", 50.00 ,101, \"Grocery Store\",\r\nNEXT", kStreamMode);
-  conv.state().CurText = CharText("\"");
-  conv.state().CurChar = '"';
-  WalkSteps(
-      conv,
-      {
-          {"first date character", [](Conversion& r) { Advance(r, 0, 1); }, "1", 0, ""},
-          {"date", ConvertDate, "9", 0, Lines({"D12/31/93"})},
-          {"closing quote and the next three", [](Conversion& r) { Advance(r, 2, 4); }, "\"", 0,
-           ""},
-          {"amount, ended by a space", ConvertAmount, " ", 0, Lines({"T-50.00 "})},
-          {"to the number field", [](Conversion& r) { Advance(r, 0, 2); }, "1", 0, ""},
-          {"number and cleared mark", ConvertNumber, ",", 0, Lines({"N101", "C*"})},
-          {"to the payee's opening quote", [](Conversion& r) { Advance(r, 1, 2); }, "\"", 0, ""},
-          {"payee, written at once", ConvertPayee, "\"", 0, Lines({"PGrocery Store"})},
-      },
-      false);
-  // The payee took the rest of the line and its line end.
-  EXPECT_EQ(conv.run().in.ReadSourceChar(), 'N');
+TEST(Header, FixedStepsShowInTheLinesWritten) {
+  const std::string end_line(5, ' ');  // a stream-mode transaction ends at it
+  const std::vector<WholeCase> cases = {
+      {"line mode: the grocery header, number field empty",
+       kLineMode,
+       {kGroceryLine},
+       {"D12/31/93", "T-50.00", "C*", "LFood", "PGrocery Store", "^"}},
+      {"line mode: a check number after the second amount column",
+       kLineMode,
+       {R"("01/05/1993","",25.00,1234,"Corner Grocery",-25.00,"Groceries")"},
+       {"D01/05/93", "T-25.00", "N1234", "C*", "LGroceries", "PCorner Grocery", "^"}},
+      {"line mode: the first amount column, number field empty",
+       kLineMode,
+       {R"("01/06/1993",250.00,"","","Payroll",250.00,"Salary")"},
+       {"D01/06/93", "T250.00", "C*", "LSalary", "PPayroll", "^"}},
+      {"stream mode: the grocery header, the amount ended by a space",
+       kStreamMode,
+       {R"("12/31/1993", "", 50.00 ,101, "Grocery Store",)",
+        std::string(12, ' ') + R"(50.00, "Food", "E")", end_line},
+       {"D12/31/93", "T-50.00 ", "N101", "C*", "PGrocery Store", "LFood", "^"}},
+      {"stream mode: number field empty",
+       kStreamMode,
+       {R"("1/5/1994", "", 20.00 ,"", "Gas Station",)",
+        std::string(12, ' ') + R"(20.00, "Auto", "E")", end_line},
+       {"D1/ 5/94", "T-20.00 ", "C*", "PGas Station", "LAuto", "^"}},
+  };
+  for (const WholeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines = {"Export"};
+    lines.insert(lines.end(), c.records.begin(), c.records.end());
+    Converted converted = ConvertInMemory(Lines(lines), c.options);
+    EXPECT_TRUE(SameBytes(Lines(c.out), converted.out));
+    EXPECT_TRUE(SameBytes("", converted.log));
+  }
 }
 
 // A whole ConvertHeader call. Line mode: `record` is RecordLine, with the opening quote
