@@ -57,11 +57,10 @@ struct Written {
   std::string console;
 };
 
-// The choices of one conversion: the three answers and the options that shape the form.
+// The choices of one conversion: the options it settles, and the set its texts are written
+// from (none: as they are).
 struct Setup {
-  ledgrix::Answers answers;
-  bool import_ready = false;
-  bool full_categories = false;
+  ledgrix::ConversionOptions options;
   const ledgrix::CharsetTable* charset = nullptr;
 };
 
@@ -83,13 +82,15 @@ const ledgrix::CharsetTable* CharsetOf(unsigned choice) {
 // The first byte's answers, then the second byte's options over them, as the dialogue
 // takes an option in place of a question.
 Setup SetupOf(unsigned char answers, unsigned char options) {
-  Setup setup;
-  setup.answers.line_mode = answers & 1;
   unsigned mym10 = (options >> 5) & 3;
-  setup.answers.version10 = mym10 == 1 || mym10 == 2 ? mym10 == 1 : (answers & 2) != 0;
-  setup.answers.bypass_splits = (answers & 4) || (options & 16);
-  setup.import_ready = options & 1;
-  setup.full_categories = options & 2;
+  Setup setup;
+  setup.options = {
+      .LineMode = (answers & 1) != 0,
+      .Version10 = mym10 == 1 || mym10 == 2 ? mym10 == 1 : (answers & 2) != 0,
+      .BypassSplits = (answers & 4) != 0 || (options & 16) != 0,
+      .FullCategories = (options & 2) != 0,
+      .ImportReady = (options & 1) != 0,
+  };
   setup.charset = CharsetOf((options >> 2) & 3);
   return setup;
 }
@@ -97,14 +98,8 @@ Setup SetupOf(unsigned char answers, unsigned char options) {
 Written Convert(std::string_view input, const Setup& setup, size_t buffer_size) {
   ledgrix::MemorySource source(input);
   ledgrix::MemorySink out, log, console;
-  ledgrix::Conversion run(&source, &out, &log, &console, buffer_size);
-  ledgrix::RunOptions run_options;
-  run_options.import_ready = setup.import_ready;
-  run_options.account_type = "Bank";
-  run_options.full_categories = setup.full_categories;
-  run_options.bypass_splits = setup.answers.bypass_splits;
-  run_options.mym10 = setup.answers.version10;
-  ledgrix::SetUpConversion(run, setup.answers, run_options, setup.charset);
+  ledgrix::Conversion run(setup.options, &source, &out, &log, &console, buffer_size);
+  ledgrix::SetUpConversion(run, setup.charset);
   ledgrix::ConvertExport(run);
   run.out.Close();
   run.log.Close();
@@ -167,7 +162,8 @@ size_t Characters(std::string_view line, const Setup& setup) {
 // Whether a line-mode line may hold 256 characters: a T line carries its whole amount, and
 // with whole names an L or S line its whole name.
 bool MayHold256(std::string_view line, const Setup& setup) {
-  return Starts(line, "T") || (setup.full_categories && (Starts(line, "L") || Starts(line, "S")));
+  return Starts(line, "T") ||
+         (setup.options.FullCategories && (Starts(line, "L") || Starts(line, "S")));
 }
 
 // Walks the records of a line-mode output; gives their number.
@@ -318,7 +314,7 @@ void CheckForm(const Written& written, const Setup& setup) {
   std::string_view rest;
   std::vector<std::string_view> lines = SplitLines(written.out, rest);
   if (!rest.empty()) Violation("output does not end with 13 10", rest);
-  if (setup.import_ready) {
+  if (setup.options.ImportReady) {
     if (lines.empty() || lines[0] != "!Type:Bank") {
       Violation("import-ready output does not begin with !Type:Bank", written.out);
     }
@@ -330,7 +326,7 @@ void CheckForm(const Written& written, const Setup& setup) {
     if (line.find_first_of("\r\n") != std::string_view::npos) {
       Violation("a line holds a 13 or a 10 of its own", line);
     }
-    if (setup.answers.bypass_splits &&
+    if (setup.options.BypassSplits &&
         (Starts(line, "S") || Starts(line, "$") || Starts(line, "E"))) {
       Violation("a split line although splits are bypassed", line);
     }
@@ -340,7 +336,7 @@ void CheckForm(const Written& written, const Setup& setup) {
   if (record_ends != transactions) {
     Violation("the number of ^ lines differs from the transaction total", written.console);
   }
-  if (setup.answers.line_mode) {
+  if (setup.options.LineMode) {
     if (CheckLineModeRecords(lines, setup) != transactions) {
       Violation("record count differs from the transaction total", written.console);
     }
@@ -407,15 +403,8 @@ bool AmountOf(std::string_view text, int64_t& cents) {
 void CheckReconciliation(std::string_view input, const Setup& setup, const std::string& qif) {
   ledgrix::MemorySource exported(input);
   ledgrix::MemorySource written(qif);
-  ledgrix::ReconcileOptions opts;
-  opts.layout =
-      setup.answers.line_mode ? ledgrix::ExportLayout::kLine : ledgrix::ExportLayout::kStream;
-  opts.splits_bypassed = setup.answers.bypass_splits;
-  bool import_ready = setup.import_ready;
-  opts.import_ready = import_ready;
-  opts.account_type = import_ready ? "Bank" : "";
-  opts.charset = setup.charset;
-  ledgrix::ReconcileResult result = ledgrix::Reconcile(&exported, &written, opts);
+  ledgrix::ReconcileResult result = ledgrix::Reconcile(&exported, &written, setup.options);
+  bool import_ready = setup.options.ImportReady;
   if (!result.Reconciled()) return;
   std::string_view rest;
   int64_t record_ends = 0;
@@ -448,7 +437,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Written written = Convert(input, setup, 1 << 16);
   CheckForm(written, setup);
   Setup other_form = setup;
-  other_form.import_ready = !setup.import_ready;
+  other_form.options.ImportReady = !setup.options.ImportReady;
   Written other = Convert(input, other_form, 1 << 16);
   CheckForm(other, other_form);
   if (setup.charset) CheckCharset(input, setup, written);

@@ -66,7 +66,7 @@ TEST(DateLineMode, DateTable) {
     SCOPED_TRACE(c.name);
     std::string line = "\"" + c.date + R"(","",10.00,"","Shop",-10.00,"Misc","E")";
     Converted converted =
-        ConvertInMemory(Lines({"Export", line}), {.line_mode = true, .version10 = c.version10});
+        ConvertInMemory(Lines({"Export", line}), {.LineMode = true, .Version10 = c.version10});
     EXPECT_TRUE(SameBytes(Lines(c.out), converted.out));
     EXPECT_TRUE(SameBytes("", converted.log));
   }
@@ -125,7 +125,7 @@ TEST(DateStreamMode, DateTable) {
     std::string header = "\"" + c.date + R"(", "", 10.00 ,"", "Shop",)";
     std::string category = std::string(12, ' ') + R"(10.00, "Misc", "E")";
     Converted converted = ConvertInMemory(Lines({"Export", header, category, std::string(5, ' ')}),
-                                          {.line_mode = false, .version10 = c.version10});
+                                          {.LineMode = false, .Version10 = c.version10});
     EXPECT_TRUE(SameBytes(Lines(c.out), converted.out));
     EXPECT_TRUE(SameBytes("", converted.log));
   }

@@ -21,7 +21,7 @@ const std::string kGroceryLine = R"("12/31/1993","",50.00,"","Grocery Store",-50
 // is shown. After a split transaction an accepted header first writes one empty log line.
 struct HeaderCase {
   const char* name;
-  Options options;
+  ConversionOptions options;
   std::vector<std::string> records;  // the export after its title line
   std::vector<std::string> out;
   std::vector<std::string> log;
@@ -29,9 +29,9 @@ struct HeaderCase {
   int records_counted;
 };
 
-constexpr Options kLineModeV10{.line_mode = true, .version10 = true};
-constexpr Options kStreamModeV10{.line_mode = false, .version10 = true};
-constexpr Options kLineModeBypass{.line_mode = true, .bypass_splits = true};
+const ConversionOptions kLineModeV10{.LineMode = true, .Version10 = true};
+const ConversionOptions kStreamModeV10{.LineMode = false, .Version10 = true};
+const ConversionOptions kLineModeBypass{.LineMode = true, .BypassSplits = true};
 
 // The EOT block of a refused stream-mode record: the record as read without its opening
 // quote, and the transactions completed before it.

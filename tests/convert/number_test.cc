@@ -16,7 +16,7 @@ struct NumberCase {
   std::vector<std::string> out;      // the whole record written
 };
 
-void ExpectRecords(const std::vector<NumberCase>& cases, Options options) {
+void ExpectRecords(const std::vector<NumberCase>& cases, const ConversionOptions& options) {
   for (const NumberCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> lines = {"Export"};

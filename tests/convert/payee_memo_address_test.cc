@@ -18,7 +18,7 @@ struct RecordCase {
   std::vector<std::string> log = {};  // the error log's lines
 };
 
-void ExpectRecords(const std::vector<RecordCase>& cases, Options options) {
+void ExpectRecords(const std::vector<RecordCase>& cases, const ConversionOptions& options) {
   for (const RecordCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> lines = {"Export"};
