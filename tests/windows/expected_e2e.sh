@@ -71,5 +71,20 @@ for fixture in "$src"/tests/fixtures/*/; do
   check "$name" "$fixture/errfile.txt" "$dir/errfile.txt"
 done
 
+# The transcript of the README's section "On Windows": the one command in C:\MYM of the Wine
+# prefix (its drive C:) shows the lines the README shows after it.
+mym=$WINEPREFIX/drive_c/MYM
+rm -rf "$mym"
+mkdir -p "$mym"
+cp "$src/examples/line-mode/export.txt" "$mym/"
+run_in "$exe" "$mym" "" --layout=auto --import-ready export.txt export.qif
+expect_status "the README's transcript" 0 "$mym"
+command='    C:\MYM>C:\ledgrix\ledgrix.exe --layout=auto --import-ready export.txt export.qif'
+awk -v command="$command" 'found && !/^    / { exit } found { print substr($0, 5) }
+                           $0 == command { found = 1 }' "$src/README.md" >"$mym.expected"
+[ -s "$mym.expected" ] || { echo "FAILED: README.md no longer shows [$command]"; failed=1; }
+check "the README's transcript" "$mym.expected" "$mym.console"
+rm -rf "$mym" "$mym".*
+
 [ "$failed" = 0 ] && echo "ledgrix.exe converted the examples and the fixtures as shipped"
 exit "$failed"

@@ -32,7 +32,10 @@ target_compile_definitions(unit_tests PRIVATE LEDGRIX_SOURCE_DIR="Z:${PROJECT_SO
 # program under Wine reads the command line's UTF-8 only under a UTF-8 locale.
 set(LEDGRIX_WINE_ENVIRONMENT WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all
     LC_ALL=C.UTF-8)
-add_test(NAME windows.wine_prefix COMMAND wineboot --init)
+# The prefix is made when it is missing, and the first test waits until Wine's own processes
+# of the set-up have ended: no run may start in a prefix that is still being written.
+add_test(NAME windows.wine_prefix
+         COMMAND sh -c "[ -f \"$WINEPREFIX/system.reg\" ] || wineboot --init; wineserver --wait")
 set_tests_properties(windows.wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 120)
 
 # The whole of unit_tests.exe as one test, under the emulator (Wine).
