@@ -66,6 +66,7 @@ class MemoryConversion {
   MemorySource source_;
   MemorySink out_, log_, console_;
   std::unique_ptr<Conversion> run_;
+  Text line_;  ///< the line SetLine gives RecordLine a view of
 };
 
 /// Lines joined with 13 10 after each: Lines({"a", "b"}) is "a\r\nb\r\n".
