@@ -33,46 +33,50 @@ RestoredLineEndSource::RestoredLineEndSource(ByteSource* file, size_t block_size
   added_.reserve(block_size / 2 + 512);
 }
 
-bool RestoredLineEndSource::ReadBlock() {
-  if (exhausted_) return false;
-  if (raw_length_ > 0) {
-    block_before_ended_with_cr_ = raw_[raw_length_ - 1] == kCarriageReturn;
-    if (!lone_line_feeds_end_lines_) {
-      quotes_odd_ = OddQuotesAfter(raw_.get() + quotes_at_, raw_.get() + raw_length_, quotes_odd_);
-    }
+void RestoredLineEndSource::BeginBlock(const unsigned char* bytes, size_t length) {
+  own_read_ += length;
+  if (line_ends_decided_) return;
+  // The file's first 10 or 13 decides, wherever it stands; a block without either reads the
+  // same in both ways.
+  const void* lf = std::memchr(bytes, kLineFeed, length);
+  size_t before_lf =
+      lf ? static_cast<size_t>(static_cast<const unsigned char*>(lf) - bytes) : length;
+  if (std::memchr(bytes, kCarriageReturn, before_lf)) {
+    line_ends_decided_ = true;
+  } else if (lf) {
+    line_ends_decided_ = true;
+    lone_line_feeds_end_lines_ = true;
+  }
+}
+
+void RestoredLineEndSource::EndBlock(const unsigned char* bytes, size_t length) {
+  block_before_ended_with_cr_ = bytes[length - 1] == kCarriageReturn;
+  if (!lone_line_feeds_end_lines_) {
+    quotes_odd_ = OddQuotesAfter(bytes + quotes_at_, bytes + length, quotes_odd_);
   }
   quotes_at_ = 0;
+}
+
+bool RestoredLineEndSource::ReadBlock() {
+  if (exhausted_) return false;
+  if (raw_length_ > 0) EndBlock(raw_.get(), raw_length_);
   raw_pos_ = 0;
   raw_length_ = file_->Read(raw_.get(), block_size_);
   if (raw_length_ == 0) {
     exhausted_ = true;
     return false;
   }
-  own_read_ += raw_length_;
-  if (!line_ends_decided_) {
-    // The file's first 10 or 13 decides, wherever it stands; a block without either reads
-    // the same in both ways.
-    const unsigned char* from = raw_.get();
-    const void* lf = std::memchr(from, kLineFeed, raw_length_);
-    size_t before_lf =
-        lf ? static_cast<size_t>(static_cast<const unsigned char*>(lf) - from) : raw_length_;
-    if (std::memchr(from, kCarriageReturn, before_lf)) {
-      line_ends_decided_ = true;
-    } else if (lf) {
-      line_ends_decided_ = true;
-      lone_line_feeds_end_lines_ = true;
-    }
-  }
+  BeginBlock(raw_.get(), raw_length_);
   return true;
 }
 
-size_t RestoredLineEndSource::FindLostCarriageReturn(size_t from, size_t to) {
-  const unsigned char* raw = raw_.get();
+size_t RestoredLineEndSource::FindLostCarriageReturn(const unsigned char* bytes, size_t from,
+                                                     size_t to) {
   for (;;) {
-    bool after_cr = from > 0 ? raw[from - 1] == kCarriageReturn : block_before_ended_with_cr_;
-    size_t at = from + FindLoneLineFeed(raw + from, to - from, after_cr);
+    bool after_cr = from > 0 ? bytes[from - 1] == kCarriageReturn : block_before_ended_with_cr_;
+    size_t at = from + FindLoneLineFeed(bytes + from, to - from, after_cr);
     if (at == to || lone_line_feeds_end_lines_) return at;
-    bool odd = OddQuotesAfter(raw + quotes_at_, raw + at, quotes_odd_);
+    bool odd = OddQuotesAfter(bytes + quotes_at_, bytes + at, quotes_odd_);
     quotes_at_ = at + 1;
     quotes_odd_ = odd;
     // Every quoted field closed: the 13 before this 10 was lost. Otherwise the 10 is a
@@ -83,6 +87,36 @@ size_t RestoredLineEndSource::FindLostCarriageReturn(size_t from, size_t to) {
 }
 
 size_t RestoredLineEndSource::Read(unsigned char* into, size_t room) {
+  if (line_feed_pending_ || raw_pos_ < raw_length_ || lone_line_feeds_end_lines_ || exhausted_)
+    return ReadThroughCopy(into, room);
+  // Where no 13 is lost, as in most files, the file's bytes go straight to `into`.
+  if (raw_length_ > 0) {
+    EndBlock(raw_.get(), raw_length_);
+    raw_pos_ = raw_length_ = 0;
+  }
+  size_t length = file_->Read(into, room < block_size_ ? room : block_size_);
+  if (length == 0) {
+    exhausted_ = true;
+    return 0;
+  }
+  BeginBlock(into, length);
+  size_t at = FindLostCarriageReturn(into, 0, length);
+  if (at == length) {
+    EndBlock(into, length);
+    delivered_ += length;
+    return length;
+  }
+  // The bytes from the 10 that lost its 13 on wait in raw_, and go through the copy.
+  std::memcpy(raw_.get(), into + at, length - at);
+  raw_length_ = length - at;
+  lost_carriage_return_first_ = true;
+  quotes_at_ = lone_line_feeds_end_lines_ ? 0 : quotes_at_ - at;
+  delivered_ += at;
+  if (at > 0) return at;
+  return ReadThroughCopy(into, room);
+}
+
+size_t RestoredLineEndSource::ReadThroughCopy(unsigned char* into, size_t room) {
   size_t out = 0;
   if (line_feed_pending_) {
     into[out++] = kLineFeed;
@@ -90,12 +124,16 @@ size_t RestoredLineEndSource::Read(unsigned char* into, size_t room) {
   }
   while (out < room) {
     if (raw_pos_ == raw_length_ && (out > 0 || !ReadBlock())) break;
-    size_t to = raw_pos_ + std::min(raw_length_ - raw_pos_, room - out);
-    size_t at = FindLostCarriageReturn(raw_pos_, to);
-    std::memcpy(into + out, raw_.get() + raw_pos_, at - raw_pos_);
-    out += at - raw_pos_;
-    raw_pos_ = at;
-    if (at == to) continue;
+    size_t at = raw_pos_;
+    if (!lost_carriage_return_first_) {
+      size_t to = raw_pos_ + std::min(raw_length_ - raw_pos_, room - out);
+      at = FindLostCarriageReturn(raw_.get(), raw_pos_, to);
+      std::memcpy(into + out, raw_.get() + raw_pos_, at - raw_pos_);
+      out += at - raw_pos_;
+      raw_pos_ = at;
+      if (at == to) continue;
+    }
+    lost_carriage_return_first_ = false;
     // The 10 at `at` lost its 13: the 13 first, then the 10, in the next Read if no room.
     added_.push_back(delivered_ + out);
     into[out++] = kCarriageReturn;

@@ -40,10 +40,16 @@ class RestoredLineEndSource {
   void Close() { file_->Close(); }
 
  private:
+  // Read where bytes wait in raw_ or the file lost its 13s: through raw_, each 13 put back.
+  size_t ReadThroughCopy(unsigned char* into, size_t room);
   // Reads the next block of the file into raw_; false at its end.
   bool ReadBlock();
-  // The index in raw_ of the first 10 of [from, to) whose 13 was lost, or `to`.
-  size_t FindLostCarriageReturn(size_t from, size_t to);
+  // A block of the file read: counted, and its first line end decides the file's kind.
+  void BeginBlock(const unsigned char* bytes, size_t length);
+  // A block used up: the state of its last line goes on into the next.
+  void EndBlock(const unsigned char* bytes, size_t length);
+  // The index in the block `bytes` of the first 10 of [from, to) whose 13 was lost, or `to`.
+  size_t FindLostCarriageReturn(const unsigned char* bytes, size_t from, size_t to);
 
   ByteSource* file_;
   size_t block_size_;
@@ -53,13 +59,14 @@ class RestoredLineEndSource {
   bool exhausted_ = false;
   uint64_t own_read_ = 0;
   uint64_t delivered_ = 0;
-  bool line_feed_pending_ = false;  // a 13 put back was delivered without the 10 behind it
+  bool line_feed_pending_ = false;           // a 13 put back was delivered without the 10 behind it
+  bool lost_carriage_return_first_ = false;  // raw_[raw_pos_] is a 10 known to have lost its 13
 
   bool line_ends_decided_ = false;
   bool lone_line_feeds_end_lines_ = false;  // the file lost its 13s
   bool block_before_ended_with_cr_ = false;
   // Files of the other kind: whether an odd number of double quotes stands in the line since
-  // its last line end, up to raw_[quotes_at_].
+  // its last line end, up to index quotes_at_ of the block being read.
   bool quotes_odd_ = false;
   size_t quotes_at_ = 0;
 
