@@ -32,6 +32,8 @@ bool InputCursor::Refill(size_t from, size_t to) {
   return true;
 }
 
+bool InputCursor::Fill() { return Refill(pos_ > 0 ? pos_ - 1 : 0, 0); }
+
 namespace {
 
 // The first 13 or 26 in [from, to), or `to`: where a line read stops. One scan for both.

@@ -107,8 +107,17 @@ class InputCursor {
     }
     return ReadLineOtherwise();
   }
-  /// ReadLine without the line.
-  void SkipLine() { ReadLine(); }
+  /// ReadLine without the line: one scan to its 13 where that and the byte after it lie in the
+  /// buffer.
+  void SkipLine() {
+    size_t length = FindEitherInLongRun(data_ + pos_, end_ - pos_, kCarriageReturn, kEndMark);
+    if (pos_ + length + 1 < end_ && data_[pos_ + length] == kCarriageReturn) {
+      pos_ += length + 1;
+      if (data_[pos_] == kLineFeed) ++pos_;
+      return;
+    }
+    ReadLineOtherwise();
+  }
 
   /// True when no byte is left or the next byte is 26.
   bool AtEnd() {
@@ -149,7 +158,7 @@ class InputCursor {
   // end of the data. The bytes before `to` are the caller's.
   bool Refill(size_t from, size_t to);
   // Refill where the buffer is used up, keeping the byte read last for ReadRun.
-  bool Fill() { return Refill(pos_ > 0 ? pos_ - 1 : 0, 0); }
+  bool Fill();
 
   // The view of ReadRun: `first` and `run` bytes after it, the stop behind them.
   std::string_view TakeRun(size_t run, unsigned char stop_a, bool keep_stop_a,
