@@ -20,9 +20,9 @@ namespace ledgrix {
 /// changes no result.
 ///
 /// The buffering contract: a line of up to 256 bytes and its line end always lie whole in the
-/// buffer when a line is read (ReadLine), and a stream field of fewer than 255 bytes whole
-/// with its stop (ReadRun): before the buffer is filled again, the bytes of the line or field
-/// read so far are carried to its front. Each read then takes a view of the buffer.
+/// buffer when a line is read (ReadLine), and a stream field of up to 254 bytes whole with
+/// its stop (ReadRun): before the buffer is filled again, the bytes of the line or field read
+/// so far are carried to its front. Each read then takes a view of the buffer.
 ///
 /// The cursor owns its buffer; it keeps a pointer to `source`, which it does not own and
 /// which must outlive it. Close closes the source; the destructor does not.
@@ -78,9 +78,9 @@ class InputCursor {
   /// `stop_a` or `stop_b`, which the cursor moves past and which goes to `stop`; with
   /// `keep_stop_a` a stop `stop_a` ends the field as its last byte. The same bytes as
   /// `first` followed by ReadUntil, cut to 255: a view of the buffer where `first` is the
-  /// byte before the cursor and the stop comes within 254 bytes, as in every field that ends
-  /// in its line; otherwise the byte reader fills `spare` (a field running on past its line
-  /// end and the end mark or the end of the data). The view lasts until the next read.
+  /// byte before the cursor and the stop comes within 254 bytes, wherever the block ends;
+  /// otherwise (a longer field, one that runs to the end of the data, a `first` other than
+  /// the byte read last) the byte reader fills `spare`. The view lasts until the next read.
   std::string_view ReadRun(CharText first, unsigned char stop_a, unsigned char stop_b,
                            bool keep_stop_a, Text& spare, unsigned char& stop) {
     if (!first.empty() && pos_ > 0 && data_[pos_ - 1] == first.Byte()) {
