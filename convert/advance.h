@@ -29,7 +29,7 @@ inline void StepLine(Conversion& run, int k) {
 
 /// The one step between fields: StepLine(k) in line mode, StepSource(n) in stream mode.
 inline void Advance(Conversion& run, int k, int n) {
-  if (run.state.LineMode) {
+  if (run.options.LineMode) {
     StepLine(run, k);
   } else {
     StepSource(run, n);
