@@ -67,14 +67,18 @@ void ConvertCategory(Conversion& run) {
 
   ReadName(run);
 
-  if (!(s.InSplits && s.BypassSplits)) AdjustName(run, s.FieldText);
-
   Advance(run, 2, 4);
   if (!s.LineMode) {
     // The flag character E marks an expense: its amount is negative.
     if (s.CurChar == 'E') s.SplitAmount.Prepend('-');
     run.in.SkipLine();
   }
+  WriteCategory(run);
+}
+
+void WriteCategory(Conversion& run) {
+  ConversionState& s = run.state;
+  if (!(s.InSplits && s.BypassSplits)) AdjustName(run, s.FieldText);
 
   if (!s.InSplits) {
     WriteQifLine(run.out, s.Form, "L", s.FieldText);
