@@ -13,7 +13,7 @@ namespace {
 // registry before the rule changes it. What the later rules record follows from the name the
 // first rule that applies records, so when that registry held it already, every later one
 // holds its form too: a name seen before costs one lookup.
-void AdjustName(Conversion& run, Text& name) {
+[[gnu::always_inline]] inline void AdjustName(Conversion& run, Text& name) {
   const AdjustmentRules& rules = CategoryRules(run.state);
   bool first = true;
   bool seen_before = false;
@@ -50,6 +50,10 @@ void ReadName(Conversion& run) {
   StepUntil(run, s.FieldText, kQuote, kQuote);
 }
 
+// The L, or S and $, lines of the category and the bypassed split's log line: the last part
+// of ConvertCategory, and of WriteCategory.
+[[gnu::always_inline]] inline void WriteCategoryLines(Conversion& run);
+
 }  // namespace
 
 void ConvertCategory(Conversion& run) {
@@ -67,19 +71,27 @@ void ConvertCategory(Conversion& run) {
 
   ReadName(run);
 
+  if (!(s.InSplits && s.BypassSplits)) AdjustName(run, s.FieldText);
+
   Advance(run, 2, 4);
   if (!s.LineMode) {
     // The flag character E marks an expense: its amount is negative.
     if (s.CurChar == 'E') s.SplitAmount.Prepend('-');
     run.in.SkipLine();
   }
-  WriteCategory(run);
+  WriteCategoryLines(run);
 }
 
 void WriteCategory(Conversion& run) {
   ConversionState& s = run.state;
   if (!(s.InSplits && s.BypassSplits)) AdjustName(run, s.FieldText);
+  WriteCategoryLines(run);
+}
 
+namespace {
+
+void WriteCategoryLines(Conversion& run) {
+  ConversionState& s = run.state;
   if (!s.InSplits) {
     WriteQifLine(run.out, s.Form, "L", s.FieldText);
     ++s.CategoryLines;
@@ -109,4 +121,5 @@ void WriteCategory(Conversion& run) {
   }
 }
 
+}  // namespace
 }  // namespace ledgrix
