@@ -1,4 +1,4 @@
-// The usual line of either layout read in one pass, beside the step-by-step converters.
+// The usual lines of both layouts read in one pass, beside the step-by-step converters.
 #pragma once
 
 #include "convert/conversion.h"
@@ -11,5 +11,16 @@ namespace ledgrix {
 /// at a quote), converts it as HandleLine would and returns true. Otherwise returns false
 /// with nothing written and nothing changed, and the step-by-step converters take the line.
 bool ConvertUsualLine(Conversion& run);
+
+/// Stream mode, with the opening quote of a header just read: when its line has the usual
+/// form (every fixed step up to the payee lands before the line's 13, the unquoted fields end
+/// at a space or a comma) and lies whole in the input buffer, converts it as ConvertHeader
+/// would, the cursor behind its line end, and returns true. Otherwise returns false with
+/// nothing written, read or changed.
+bool ConvertUsualStreamHeader(Conversion& run);
+
+/// Stream mode, with the first byte behind a category line's indent just read: the same for
+/// the category line and ConvertCategory.
+bool ConvertUsualStreamCategory(Conversion& run);
 
 }  // namespace ledgrix

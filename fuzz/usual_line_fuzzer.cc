@@ -60,16 +60,28 @@ Written Convert(std::string_view input, unsigned char options, bool usual_lines)
   return written;
 }
 
-// The first byte where `a` and `b` differ, with what stands there in each, then a trap.
+// Bytes as they can be read on a terminal: other than printable ASCII as \xNN.
+void PrintEscaped(const char* label, std::string_view bytes) {
+  std::fprintf(stderr, "  %s\"", label);
+  for (unsigned char c : bytes) {
+    if (c >= 32 && c < 127 && c != '\\') {
+      std::fputc(c, stderr);
+    } else {
+      std::fprintf(stderr, "\\x%02x", c);
+    }
+  }
+  std::fprintf(stderr, "\"\n");
+}
+
+// The first byte where `a` and `b` differ, with the bytes around it in each, then a trap.
 [[noreturn]] void Disagree(const char* what, std::string_view a, std::string_view b) {
   size_t at = 0;
   while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
   std::fprintf(stderr, "the two paths disagree on %s at byte %zu (of %zu and %zu)\n", what, at,
                a.size(), b.size());
-  size_t from = at < 80 ? 0 : at - 80;
-  std::fprintf(stderr, "  usual-line path: \"%.*s\"\n  step by step:    \"%.*s\"\n",
-               static_cast<int>(a.substr(from, 160).size()), a.substr(from, 160).data(),
-               static_cast<int>(b.substr(from, 160).size()), b.substr(from, 160).data());
+  size_t from = at < 60 ? 0 : at - 60;
+  PrintEscaped("usual-line path: ", a.substr(from, 120));
+  PrintEscaped("step by step:    ", b.substr(from, 120));
   __builtin_trap();
 }
 

@@ -86,6 +86,17 @@ class InputCursor {
     return taken;
   }
 
+  /// The byte read last and the bytes after it to the end of the current segment, as a view
+  /// of the buffer, for a reader that looks at a whole line before it takes it; empty where
+  /// the byte read last does not lie in the segment. Moves nothing; lasts until the next read.
+  std::string_view SegmentFromLastByte() const {
+    if (pos_ == 0 || data_ == kAddedLineEnd) return {};
+    return std::string_view(reinterpret_cast<const char*>(data_ + pos_ - 1), end_ - pos_ + 1);
+  }
+  /// Moves past `n` bytes of the current segment, the same as n ReadSourceChar calls: at
+  /// most the bytes that SegmentFromLastByte gave behind its first.
+  void PassInSegment(size_t n) { pos_ += n; }
+
   /// The bytes up to, not including, the next 13 or 26, at most 255; moves past them only.
   void ReadRest(Text& rest);
   /// Moves past the next 13 and a 10 right after it; stops before a 26 and at the end.
