@@ -1,6 +1,6 @@
-// The usual-line path of the line layout: which lines it takes and what it writes for them,
-// which lines it leaves to the step-by-step converters untouched, and whole exports that come
-// out the same by both ways.
+// The usual-line path of both layouts: which lines it takes and what it writes for them, which
+// lines it leaves to the step-by-step converters untouched, and whole exports that come out
+// the same by both ways.
 #include "convert/usual_line.h"
 
 #include <string>
@@ -144,30 +144,154 @@ TEST(ConvertUsualLine, TakesTheFixedStepsOfTheHeader) {
   }
 }
 
-// The examples and the line-layout fixtures, with the answers and options their expected
-// files were worked out for, give those files by either way.
+// A stream-layout conversion over `input` whose first `taken` bytes have been read, as the
+// record loop leaves it before a header (its opening quote read) or a category line (its
+// indent and the first byte behind it read).
+struct StreamAt {
+  StreamAt(const std::string& input, size_t taken, Options options = kStreamMode)
+      : conversion(input, options) {
+    for (size_t k = 0; k < taken; ++k) state().CurChar = run().in.ReadSourceChar();
+    state().CurText.SetChar(state().CurChar);
+  }
+  Conversion& run() { return conversion.run(); }
+  ConversionState& state() { return conversion.state(); }
+  MemoryConversion conversion;
+};
+
+// Stream-layout lines the one pass must not take: a step or a field would reach the line's
+// end or run past it, a 26 comes first, or the line does not lie whole in the buffer with the
+// byte behind its 13. Nothing may be read, written or changed.
+TEST(ConvertUsualStreamLine, LeavesUnusualLinesAsTheyAre) {
+  struct Case {
+    const char* why;
+    std::string input;
+    bool header;  // a header line, else a category line behind an indent of 12 spaces
+  };
+  const std::string kIndent(12, ' ');
+  const std::string kPayment = R"("1/4/1990", "", 288.31 ,"", )";
+  const std::vector<Case> cases = {
+      {"a month that is not a digit",
+       R"("x/4/1990", "", 288.31 ,"", "Quick Lube",)"
+       "\r\n-",
+       true},
+      {"an amount to the line's end",
+       R"("1/4/1990", "", 288.31)"
+       "\r\n-",
+       true},
+      {"steps to the payee that reach the line's end",
+       R"("1/4/1990", "", 288.31 ,"")"
+       "\r\n-",
+       true},
+      {"a 26 in the line", kPayment + "\"Quick\x1a Lube\",\r\n-", true},
+      {"a line of 255 bytes", kPayment + "\"" + std::string(226, 'Q') + "\",\r\n-", true},
+      {"no line end before the data ends", kPayment + "\"Quick Lube\",", true},
+      {"nothing behind the line's 13", kPayment + "\"Quick Lube\",\r", true},
+      {"a category amount to the line's end", kIndent + "157.24\r\n-", false},
+      {"a name without its closing quote", kIndent + "157.24, \"Food\r\n-", false},
+      {"a flag step that reaches the line's end", kIndent + "157.24, \"Food\", \r\n-", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    StreamAt at(c.input, c.header ? 1 : 13);
+    at.state().TxnAmount = Text("-288.31 ");
+    Kept before = KeptOf(at.state());
+    uint64_t passed = at.run().in.BytesPassed();
+    EXPECT_FALSE(c.header ? ConvertUsualStreamHeader(at.run())
+                          : ConvertUsualStreamCategory(at.run()));
+    EXPECT_EQ(at.run().in.BytesPassed(), passed);
+    EXPECT_EQ(KeptOf(at.state()), before);
+    EXPECT_EQ(at.conversion.FlushedOut(), "");
+  }
+}
+
+// Stream-layout lines the one pass takes, with the lines the fixed steps give them, worked out
+// by hand; the cursor ends at the start of the next line.
+TEST(ConvertUsualStreamLine, TakesTheFixedSteps) {
+  struct Case {
+    const char* what;
+    std::string line;
+    bool header;
+    Options options;
+    std::vector<std::string> out;
+  };
+  const std::string kIndent(12, ' ');
+  const std::vector<Case> cases = {
+      // The payment keeps the space that ends it; the P line is the rest of the line less its
+      // quote and comma.
+      {"a payment without a check number",
+       R"("1/4/1990", "", 288.31 ,"", "Quick Lube #42",)",
+       true,
+       kStreamMode,
+       {"D1/ 4/90", "T-288.31 ", "C*", "PQuick Lube #42"}},
+      {"a check number, the import-ready form",
+       R"("12/31/1993", "", 50.00 ,101, "Grocery Store",)",
+       true,
+       {.line_mode = false, .import_ready = true},
+       {"D12/31/1993", "T-50.00", "N101", "C*", "PGrocery Store"}},
+      // MYM 10.0: the space before a one-digit month reads as 0; the day keeps its space.
+      {"a MYM 10.0 date",
+       R"(" 1/ 5/1994", "", 20.00 ,"", "Gas Station",)",
+       true,
+       {.line_mode = false, .version10 = true},
+       {"D01/ 5/94", "T-20.00 ", "C*", "PGas Station"}},
+      // The T amount less its last byte is -288.31, so either category splits it.
+      {"an expense",
+       kIndent + R"(157.24, "Food", "E")",
+       false,
+       kStreamMode,
+       {"LFood", "SFood", "$-157.24"}},
+      // An amount ended by a space leaves the steps one byte earlier: on the name's opening
+      // quote, which the name then keeps.
+      {"an income ended by a space",
+       kIndent + R"(288.31 , "Gifts", "I")",
+       false,
+       kStreamMode,
+       {"L\"Gifts", "S\"Gifts", "$288.31 "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StreamAt at(c.line + "\r\n-", c.header ? 1 : 13, c.options);
+    at.state().TxnAmount = Text("-288.31 ");
+    ASSERT_TRUE(c.header ? ConvertUsualStreamHeader(at.run())
+                         : ConvertUsualStreamCategory(at.run()));
+    EXPECT_TRUE(SameBytes(Lines(c.out), at.conversion.FlushedOut()));
+    EXPECT_EQ(at.run().in.ReadSourceChar(), '-');
+  }
+}
+
+// The examples and the fixtures, with the answers and options their expected files were
+// worked out for, give those files by either way.
 TEST(ConvertUsualLine, BothWaysGiveTheExpectedFiles) {
   struct Case {
     std::string input, out, log;
     Options options;
   };
-  const std::string examples = std::string(LEDGRIX_SOURCE_DIR) + "/examples/line-mode/";
-  std::vector<Case> cases = {
-      {examples + "export.txt", examples + "export.qif", examples + "errfile.txt", kLineMode},
-      {examples + "export.txt",
-       examples + "export.import-ready.qif",
-       examples + "errfile.txt",
-       {.line_mode = true, .import_ready = true}},
-  };
-  for (const char* name : {"line_mode_bypass", "line_mode_crlf_title", "line_mode_full",
-                           "line_mode_mends", "line_mode_version10", "line_mode_worked_example"}) {
+  std::vector<Case> cases;
+  for (bool line_mode : {true, false}) {
+    const std::string examples = std::string(LEDGRIX_SOURCE_DIR) + "/examples/" +
+                                 (line_mode ? "line-mode/" : "stream-mode/");
+    cases.push_back({examples + "export.txt",
+                     examples + "export.qif",
+                     examples + "errfile.txt",
+                     {.line_mode = line_mode}});
+    cases.push_back({examples + "export.txt",
+                     examples + "export.import-ready.qif",
+                     examples + "errfile.txt",
+                     {.line_mode = line_mode, .import_ready = true}});
+  }
+  for (const char* name :
+       {"line_mode_bypass", "line_mode_crlf_title", "line_mode_full", "line_mode_mends",
+        "line_mode_version10", "line_mode_worked_example", "stream_mode_bypass",
+        "stream_mode_crlf_title", "stream_mode_full", "stream_mode_mends", "stream_mode_version10",
+        "stream_mode_worked_example"}) {
     const std::string dir = kFixtures + "/" + name + "/";
     const std::string keys = ReadFile(dir + "keys");
-    cases.push_back(
-        {dir + "input.txt",
-         dir + "out.qif",
-         dir + "errfile.txt",
-         {.line_mode = true, .version10 = keys[2] == 'Y', .bypass_splits = keys[3] == 'Y'}});
+    cases.push_back({dir + "input.txt",
+                     dir + "out.qif",
+                     dir + "errfile.txt",
+                     {.line_mode = keys[1] == 'Y',
+                      .version10 = keys[2] == 'Y',
+                      .bypass_splits = keys[3] == 'Y'}});
   }
   for (const Case& c : cases) {
     for (bool usual_lines : {true, false}) {
