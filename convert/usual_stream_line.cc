@@ -3,10 +3,13 @@
 //
 // The pass takes the same fixed steps as ConvertHeader, ConvertDate, ConvertAmount,
 // ConvertNumber, ConvertPayee and ConvertCategory take through ReadSourceChar, over a view of
-// the line instead: where a step would reach the line's 13, where a 26 comes before it, and
-// where the line does not lie whole in the buffer's segment with the byte behind its 13, the
-// step-by-step converters take the line. Nothing is written, nothing moves and nothing in the
-// state changes before the whole line has been read.
+// the input buffer's segment instead, where a 13 or a 26 is a byte like any other, as it is to
+// ReadSourceChar; only the payee's rest of the line and the category's skip to the next line
+// stop at them. Where a step or a field would run past the segment, where a field or a name
+// is too long to be taken in one piece, or where a 26 or the segment's end comes before the
+// line's 13 and the byte behind it, the step-by-step converters take the line. Nothing is
+// written, nothing moves and nothing in the state changes before the whole line has been read.
+#include <algorithm>
 #include <string_view>
 
 #include "base/byte_scan.h"
@@ -18,39 +21,38 @@
 namespace ledgrix {
 namespace {
 
-// The line of the byte read last: `bytes` from that byte to the line's 13, not included, and
-// `pass`, how many bytes behind the first the cursor moves to pass the 13 and a 10 right after
-// it, as SkipLine does.
-struct StreamLine {
-  std::string_view bytes;
-  size_t pass = 0;
-};
-
-// True where the byte read last, the rest of its line, its 13 and the byte behind that lie in
-// the cursor's segment, the line shorter than 255 bytes and without a 26.
-bool LineOfLastByte(const InputCursor& in, StreamLine& line) {
-  std::string_view segment = in.SegmentFromLastByte();
-  size_t most = segment.size() < Text::kMax ? segment.size() : Text::kMax;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(segment.data());
-  size_t end = FindEitherInLongRun(bytes, most, kCarriageReturn, kEndMark);
-  if (end == most || bytes[end] != kCarriageReturn || end + 1 >= segment.size()) return false;
-  line.bytes = segment.substr(0, end);
-  line.pass = end + (bytes[end + 1] == kLineFeed ? 1 : 0);
-  return true;
-}
+// The most bytes a field or a name takes from the buffer in one piece behind the byte read
+// last, as InputCursor::TakeRunFromLastByte takes them; a longer one goes step by step.
+constexpr size_t kMostInPiece = Text::kMax - 1;
 
 // ReadField over the buffer from the byte at `from` (the byte read last): up to a space, which
-// the field keeps, or a comma; `next` becomes the index behind the stop. False where no stop
-// comes before the line's end.
-bool ReadFieldOfLine(std::string_view line, size_t from, std::string_view& field, size_t& next) {
-  if (from >= line.size()) return false;
-  size_t stop =
-      from + 1 + FindEither(line.data() + from + 1, line.size() - from - 1, kSpace, kComma);
-  if (stop >= line.size()) return false;
-  field = line.substr(from, stop - from + (line[stop] == static_cast<char>(kSpace) ? 1 : 0));
+// the field keeps, or a comma, wherever the line ends; `next` becomes the index behind the
+// stop. False where no stop comes within the piece.
+bool ReadFieldOfLine(std::string_view bytes, size_t from, std::string_view& field, size_t& next) {
+  if (from + 1 >= bytes.size()) return false;
+  size_t most = std::min(bytes.size() - from - 1, kMostInPiece);
+  size_t run = FindEither(bytes.data() + from + 1, most, kSpace, kComma);
+  if (run == most) return false;
+  size_t stop = from + 1 + run;
+  field = bytes.substr(from, stop - from + (bytes[stop] == static_cast<char>(kSpace) ? 1 : 0));
   // An empty quoted field read from the comma before it: ,"" means nothing.
   if (field == ",\"\"") field = {};
   next = stop + 1;
+  return true;
+}
+
+// Where the line that holds the byte at `from` ends: true, with `end` the index of its 13 and
+// `pass` the index behind the line end (a 10 right after the 13 included, as SkipLine passes
+// it), where the 13 comes within `most` bytes, before any 26, and a byte lies behind it.
+bool LineEnd(std::string_view bytes, size_t from, size_t most, size_t& end, size_t& pass) {
+  if (from >= bytes.size()) return false;
+  most = std::min(bytes.size() - from, most);
+  const auto* at = reinterpret_cast<const unsigned char*>(bytes.data()) + from;
+  size_t length = FindEitherInLongRun(at, most, kCarriageReturn, kEndMark);
+  if (length == most || at[length] != kCarriageReturn || from + length + 1 >= bytes.size())
+    return false;
+  end = from + length;
+  pass = end + 1 + (at[length + 1] == kLineFeed ? 1 : 0);
   return true;
 }
 
@@ -61,12 +63,13 @@ struct UsualHeader {
   std::string_view amount;  // the T line's amount, after `minus` when that is set
   bool minus = false;
   std::string_view number;  // the N line's text; none when empty
-  std::string_view rest;    // the rest of the line from the payee on: the P line and TailText
+  std::string_view rest;    // the rest of the line from the payee on: the P line
   unsigned char last = 0;   // the byte the last step read
+  size_t pass = 0;          // the index behind the line end
 };
 
-// The header's fields by the fixed steps, from the opening quote at index 0 (the byte read
-// last); `next` is the index of the byte the next read takes.
+// The header's fields by the fixed steps over `line`, the buffer from the opening quote (the
+// byte read last) on; `next` is the index of the byte the next read takes.
 bool ReadUsualHeader(std::string_view line, bool version10, bool import_ready, UsualHeader& h) {
   size_t n = line.size();
   if (n < 12) return false;
@@ -134,12 +137,13 @@ bool ReadUsualHeader(std::string_view line, bool version10, bool import_ready, U
     return false;
   }
 
-  // Two steps to the payee, whose rest of the line ConvertPayee reads; no step may reach the
-  // line's end.
+  // Two steps to the payee, whose rest of the line ConvertPayee reads whole, shorter than 255
+  // bytes.
   next += 2;
-  if (next > n) return false;
+  size_t end = 0;
+  if (next > n || !LineEnd(line, next, Text::kMax, end, h.pass)) return false;
   h.last = static_cast<unsigned char>(line[next - 1]);
-  h.rest = line.substr(next);
+  h.rest = line.substr(next, end - next);
   return true;
 }
 
@@ -148,20 +152,26 @@ struct UsualCategory {
   std::string_view amount;
   std::string_view name;
   unsigned char flag = 0;  // the byte four steps behind the name's closing quote: E, an expense
+  size_t pass = 0;         // the index behind the line end
 };
 
-// The category's fields by the fixed steps, from its amount's first byte at index 0 (the byte
-// read last).
+// The category's fields by the fixed steps over `line`, the buffer from the amount's first
+// byte (the byte read last) on; then SkipLine's way to the line end, which a short run of
+// bytes behind the flag must reach.
 bool ReadUsualCategory(std::string_view line, UsualCategory& c) {
   size_t next = 0;
   if (!ReadFieldOfLine(line, 0, c.amount, next)) return false;
   size_t cur = next + 2;
-  if (cur >= line.size()) return false;
-  size_t quote = cur + 1 + FindEither(line.data() + cur + 1, line.size() - cur - 1, kQuote, kQuote);
-  if (quote >= line.size()) return false;
+  if (cur + 1 >= line.size()) return false;
+  size_t most = std::min(line.size() - cur - 1, kMostInPiece);
+  size_t run = FindEither(line.data() + cur + 1, most, kQuote, kQuote);
+  if (run == most) return false;
+  size_t quote = cur + 1 + run;
   c.name = line.substr(cur, quote - cur);
   size_t flag = quote + 4;
-  if (flag >= line.size()) return false;
+  size_t end = 0;
+  constexpr size_t kMostBehindFlag = 16;
+  if (flag >= line.size() || !LineEnd(line, flag + 1, kMostBehindFlag, end, c.pass)) return false;
   c.flag = static_cast<unsigned char>(line[flag]);
   return true;
 }
@@ -170,10 +180,8 @@ bool ReadUsualCategory(std::string_view line, UsualCategory& c) {
 
 bool ConvertUsualStreamHeader(Conversion& run) {
   ConversionState& s = run.state;
-  StreamLine line;
   UsualHeader h;
-  if (!LineOfLastByte(run.in, line) || !ReadUsualHeader(line.bytes, s.Version10, s.ImportReady, h))
-    return false;
+  if (!ReadUsualHeader(run.in.SegmentFromLastByte(), s.Version10, s.ImportReady, h)) return false;
   s.InTxn = true;
   // An empty log line closes the record of the split transaction before this one, written
   // where ConvertHeader writes it, behind the digit: the input passed so far bounds the log.
@@ -191,20 +199,19 @@ bool ConvertUsualStreamHeader(Conversion& run) {
   s.FieldText.Clear();
   if (!h.number.empty()) WriteQifLine(run.out, s.Form, "N", h.number);
   WriteQifLine(run.out, s.Form, "C*", "");
-  // ConvertPayee: the rest of the line stays in TailText, the P line without its last two.
-  s.TailText.Assign(h.rest);
+  // ConvertPayee: the P line is the rest of the line without its last two bytes. (The rest
+  // also stays in TailText, which nothing reads before the transaction's end sets it anew.)
   WriteQifLine(run.out, s.Form, "P", SubstringView(h.rest, 1, static_cast<int>(h.rest.size()) - 2));
   s.CurChar = h.last;
   s.CurText.SetChar(h.last);
-  run.in.PassInSegment(line.pass - 1);
+  run.in.PassInSegment(h.pass - 2);
   return true;
 }
 
 bool ConvertUsualStreamCategory(Conversion& run) {
   ConversionState& s = run.state;
-  StreamLine line;
   UsualCategory c;
-  if (!LineOfLastByte(run.in, line) || !ReadUsualCategory(line.bytes, c)) return false;
+  if (!ReadUsualCategory(run.in.SegmentFromLastByte(), c)) return false;
   s.SplitAmount.Assign(c.amount);
   // As in ConvertCategory: every category line takes the last byte off TxnAmount.
   if (!s.TxnAmount.empty()) s.TxnAmount.Truncate(s.TxnAmount.size() - 1);
@@ -212,7 +219,7 @@ bool ConvertUsualStreamCategory(Conversion& run) {
   if (c.flag == 'E') s.SplitAmount.Prepend('-');
   s.CurChar = c.flag;
   s.CurText.SetChar(c.flag);
-  run.in.PassInSegment(line.pass);
+  run.in.PassInSegment(c.pass - 1);
   WriteCategory(run);
   return true;
 }

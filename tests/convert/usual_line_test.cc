@@ -158,9 +158,10 @@ struct StreamAt {
   MemoryConversion conversion;
 };
 
-// Stream-layout lines the one pass must not take: a step or a field would reach the line's
-// end or run past it, a 26 comes first, or the line does not lie whole in the buffer with the
-// byte behind its 13. Nothing may be read, written or changed.
+// Stream-layout lines the one pass must not take: a field runs past the data, a step to the
+// payee reads the line end, a 26 or the data's end comes before the line's 13 and the byte
+// behind it, or the payee's rest of the line is too long for one text. Nothing may be read,
+// written or changed.
 TEST(ConvertUsualStreamLine, LeavesUnusualLinesAsTheyAre) {
   struct Case {
     const char* why;
@@ -174,21 +175,22 @@ TEST(ConvertUsualStreamLine, LeavesUnusualLinesAsTheyAre) {
        R"("x/4/1990", "", 288.31 ,"", "Quick Lube",)"
        "\r\n-",
        true},
-      {"an amount to the line's end",
+      {"an amount that runs past the data",
        R"("1/4/1990", "", 288.31)"
        "\r\n-",
        true},
-      {"steps to the payee that reach the line's end",
+      {"steps to the payee that pass the data's end",
        R"("1/4/1990", "", 288.31 ,"")"
        "\r\n-",
        true},
       {"a 26 in the line", kPayment + "\"Quick\x1a Lube\",\r\n-", true},
-      {"a line of 255 bytes", kPayment + "\"" + std::string(226, 'Q') + "\",\r\n-", true},
+      {"a payee's rest of the line of 255 bytes, which may have been cut",
+       kPayment + "\"" + std::string(253, 'Q') + "\",\r\n-", true},
       {"no line end before the data ends", kPayment + "\"Quick Lube\",", true},
       {"nothing behind the line's 13", kPayment + "\"Quick Lube\",\r", true},
-      {"a category amount to the line's end", kIndent + "157.24\r\n-", false},
-      {"a name without its closing quote", kIndent + "157.24, \"Food\r\n-", false},
-      {"a flag step that reaches the line's end", kIndent + "157.24, \"Food\", \r\n-", false},
+      {"a category amount that runs past the data", kIndent + "157.24\r\n-", false},
+      {"a name that runs past the data", kIndent + "157.24, \"Food\r\n-", false},
+      {"a flag step that passes the line end", kIndent + "157.24, \"Food\", \r\n-", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
