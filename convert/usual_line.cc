@@ -11,7 +11,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "base/byte_scan.h"
 #include "convert/converters.h"
 #include "convert/flush.h"
 #include "convert/progress.h"
@@ -37,17 +36,23 @@ struct UsualLine {
 
 // An unquoted field that begins with the byte at `from` (CurText) and runs to the next space
 // or comma behind it, as ReadField takes it: true, with `stop` the index of a comma that ends
-// it, when there is one before any space and before the line's end.
-bool FieldEndsAtComma(std::string_view line, size_t from, size_t& stop) {
-  if (from + 1 > line.size()) return false;
-  stop = from + 1 + FindEither(line.data() + from + 1, line.size() - from - 1, kSpace, kComma);
-  return stop < line.size() && line[stop] == static_cast<char>(kComma);
+// it, when there is one before any space and before the line's end. Fields are a few bytes
+// long: a plain loop over them.
+[[gnu::always_inline]] inline bool FieldEndsAtComma(std::string_view line, size_t from,
+                                                    size_t& stop) {
+  size_t at = from + 1;
+  while (at < line.size() && line[at] != static_cast<char>(kComma) &&
+         line[at] != static_cast<char>(kSpace))
+    ++at;
+  stop = at;
+  return at < line.size() && line[at] == static_cast<char>(kComma);
 }
 
 // ReadField's field from `from` to `stop`: an empty quoted field read from the comma before it
 // means nothing.
-std::string_view FieldOf(std::string_view line, size_t from, size_t stop) {
-  std::string_view field = line.substr(from, stop - from);
+[[gnu::always_inline]] inline std::string_view FieldOf(std::string_view line, size_t from,
+                                                       size_t stop) {
+  std::string_view field(line.data() + from, stop - from);
   return field == ",\"\"" ? std::string_view() : field;
 }
 
@@ -137,20 +142,19 @@ bool ReadUsualLine(std::string_view line, bool version10, bool import_ready, Usu
   if (payee + 1 >= n) return false;
   size_t quote = FindQuote(line, payee, n - 1);
   if (quote == n - 1) return false;
-  u.payee = line.substr(payee, quote - payee);
+  u.payee = std::string_view(line.data() + payee, quote - payee);
   u.key_length = quote + 2;
 
   // The category: its amount right behind the key, up to a comma; the name from two places
   // behind that comma to the next quote.
   size_t amount = quote + 2;
-  stop = amount + FindEither(line.data() + amount, n - amount, kSpace, kComma);
-  if (stop >= n || line[stop] != static_cast<char>(kComma)) return false;
-  u.split_amount = line.substr(amount, stop - amount);
+  if (amount >= n || !FieldEndsAtComma(line, amount - 1, stop)) return false;
+  u.split_amount = std::string_view(line.data() + amount, stop - amount);
   size_t name = stop + 2;
   if (name >= n) return false;
   size_t name_end = FindQuote(line, name + 1, n);
   if (name_end == n) return false;
-  u.name = line.substr(name, name_end - name);
+  u.name = std::string_view(line.data() + name, name_end - name);
   u.name_end = name_end;
   return true;
 }

@@ -27,14 +27,19 @@ constexpr size_t kMostInPiece = Text::kMax - 1;
 
 // ReadField over the buffer from the byte at `from` (the byte read last): up to a space, which
 // the field keeps, or a comma, wherever the line ends; `next` becomes the index behind the
-// stop. False where no stop comes within the piece.
-bool ReadFieldOfLine(std::string_view bytes, size_t from, std::string_view& field, size_t& next) {
+// stop. False where no stop comes within the piece. Fields are a few bytes long: a plain loop
+// over them.
+[[gnu::always_inline]] inline bool ReadFieldOfLine(std::string_view bytes, size_t from,
+                                                   std::string_view& field, size_t& next) {
   if (from + 1 >= bytes.size()) return false;
-  size_t most = std::min(bytes.size() - from - 1, kMostInPiece);
-  size_t run = FindEither(bytes.data() + from + 1, most, kSpace, kComma);
-  if (run == most) return false;
-  size_t stop = from + 1 + run;
-  field = bytes.substr(from, stop - from + (bytes[stop] == static_cast<char>(kSpace) ? 1 : 0));
+  size_t end = from + 1 + std::min(bytes.size() - from - 1, kMostInPiece);
+  size_t stop = from + 1;
+  while (stop < end && bytes[stop] != static_cast<char>(kSpace) &&
+         bytes[stop] != static_cast<char>(kComma))
+    ++stop;
+  if (stop == end) return false;
+  field = std::string_view(bytes.data() + from,
+                           stop - from + (bytes[stop] == static_cast<char>(kSpace) ? 1 : 0));
   // An empty quoted field read from the comma before it: ,"" means nothing.
   if (field == ",\"\"") field = {};
   next = stop + 1;
@@ -143,7 +148,7 @@ bool ReadUsualHeader(std::string_view line, bool version10, bool import_ready, U
   size_t end = 0;
   if (next > n || !LineEnd(line, next, Text::kMax, end, h.pass)) return false;
   h.last = static_cast<unsigned char>(line[next - 1]);
-  h.rest = line.substr(next, end - next);
+  h.rest = std::string_view(line.data() + next, end - next);
   return true;
 }
 
@@ -167,7 +172,7 @@ bool ReadUsualCategory(std::string_view line, UsualCategory& c) {
   size_t run = FindEither(line.data() + cur + 1, most, kQuote, kQuote);
   if (run == most) return false;
   size_t quote = cur + 1 + run;
-  c.name = line.substr(cur, quote - cur);
+  c.name = std::string_view(line.data() + cur, quote - cur);
   size_t flag = quote + 4;
   size_t end = 0;
   constexpr size_t kMostBehindFlag = 16;
