@@ -53,7 +53,7 @@ struct UsualLine {
 [[gnu::always_inline]] inline std::string_view FieldOf(std::string_view line, size_t from,
                                                        size_t stop) {
   std::string_view field(line.data() + from, stop - from);
-  return field == ",\"\"" ? std::string_view() : field;
+  return IsEmptyQuotedFieldWithComma(field) ? std::string_view() : field;
 }
 
 // The index of the first quote from `from` on, below `end`; `end` when there is none.
@@ -223,7 +223,7 @@ bool ConvertUsualLine(Conversion& run) {
     TakeHeader(run, u);
   }
   s.CurText.Clear();
-  ReportProgress(run);
+  if (s.BatchCount == kProgressBatch) ReportProgress(run);
   return true;
 }
 

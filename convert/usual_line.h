@@ -1,6 +1,8 @@
 // The usual lines of both layouts read in one pass, beside the step-by-step converters.
 #pragma once
 
+#include <string_view>
+
 #include "convert/conversion.h"
 
 namespace ledgrix {
@@ -22,5 +24,11 @@ bool ConvertUsualStreamHeader(Conversion& run);
 /// Stream mode, with the first byte behind a category line's indent just read: the same for
 /// the category line and ConvertCategory.
 bool ConvertUsualStreamCategory(Conversion& run);
+
+/// ReadField's rule in both passes: an empty quoted field read from the comma before it,
+/// ,"", means nothing. Tested byte by byte: the passes call it for every field.
+inline bool IsEmptyQuotedFieldWithComma(std::string_view field) {
+  return field.size() == 3 && field[0] == ',' && field[1] == '"' && field[2] == '"';
+}
 
 }  // namespace ledgrix

@@ -40,8 +40,7 @@ constexpr size_t kMostInPiece = Text::kMax - 1;
   if (stop == end) return false;
   field = std::string_view(bytes.data() + from,
                            stop - from + (bytes[stop] == static_cast<char>(kSpace) ? 1 : 0));
-  // An empty quoted field read from the comma before it: ,"" means nothing.
-  if (field == ",\"\"") field = {};
+  if (IsEmptyQuotedFieldWithComma(field)) field = {};
   next = stop + 1;
   return true;
 }
