@@ -14,7 +14,7 @@ namespace {
 // first rule that applies records, so when that registry held it already, every later one
 // holds its form too: a name seen before costs one lookup.
 [[gnu::always_inline]] inline void AdjustName(Conversion& run, Text& name) {
-  const AdjustmentRules& rules = CategoryRules(run.state);
+  const AdjustmentRules& rules = CategoryRules(run.options);
   bool first = true;
   bool seen_before = false;
   for (const AdjustmentRule& rule : rules.rows) {
@@ -35,7 +35,7 @@ namespace {
 // input buffer behind the byte read last, it is copied from there in one piece.
 void ReadName(Conversion& run) {
   ConversionState& s = run.state;
-  if (!s.LineMode && !s.CurText.empty()) {
+  if (!run.options.LineMode && !s.CurText.empty()) {
     unsigned char stop = 0;
     std::string_view name = run.in.TakeRunFromLastByte(s.CurText.Byte(), kQuote, kQuote, stop);
     if (!name.empty()) {
@@ -59,7 +59,7 @@ void ReadName(Conversion& run) {
 void ConvertCategory(Conversion& run) {
   ConversionState& s = run.state;
   s.SplitAmount.Assign(ReadField(run));
-  if (s.LineMode) {
+  if (run.options.LineMode) {
     StepLine(run, 1);
   } else {
     // Every stream-mode category line takes the last byte off TxnAmount before comparing.
@@ -71,10 +71,10 @@ void ConvertCategory(Conversion& run) {
 
   ReadName(run);
 
-  if (!(s.InSplits && s.BypassSplits)) AdjustName(run, s.FieldText);
+  if (!(s.InSplits && run.options.BypassSplits)) AdjustName(run, s.FieldText);
 
   Advance(run, 2, 4);
-  if (!s.LineMode) {
+  if (!run.options.LineMode) {
     // The flag character E marks an expense: its amount is negative.
     if (s.CurChar == 'E') s.SplitAmount.Prepend('-');
     run.in.SkipLine();
@@ -84,7 +84,7 @@ void ConvertCategory(Conversion& run) {
 
 void WriteCategory(Conversion& run) {
   ConversionState& s = run.state;
-  if (!(s.InSplits && s.BypassSplits)) AdjustName(run, s.FieldText);
+  if (!(s.InSplits && run.options.BypassSplits)) AdjustName(run, s.FieldText);
   WriteCategoryLines(run);
 }
 
@@ -93,25 +93,25 @@ namespace {
 void WriteCategoryLines(Conversion& run) {
   ConversionState& s = run.state;
   if (!s.InSplits) {
-    WriteQifLine(run.out, s.Form, "L", s.FieldText);
+    WriteCategoryLine<'L'>(run.out, run.options, s.FieldText.view());
     ++s.CategoryLines;
     s.CategoryWritten = true;
   } else {
     s.CategoryWritten = false;
   }
   if (s.TxnAmount.view() != s.SplitAmount.view()) s.InSplits = true;
-  if (s.InSplits && !s.BypassSplits) {
-    WriteQifLine(run.out, s.Form, "S", s.FieldText);
+  if (s.InSplits && !run.options.BypassSplits) {
+    WriteCategoryLine<'S'>(run.out, run.options, s.FieldText.view());
     ++s.SplitLines;
-    if (s.OnSplitLine && s.HoldSplitAmounts) {
+    if (s.OnSplitLine && run.options.HoldsSplitAmounts()) {
       // A memo line may follow with the split's E line, which goes before the $ line.
       s.HeldSplitAmount.Assign(s.SplitAmount.view());
       s.SplitAmountHeld = true;
     } else {
-      WriteQifLine(run.out, s.Form, "$", s.SplitAmount);
+      WriteAmountLine<'$'>(run.out, run.options, s.SplitAmount.view());
     }
   }
-  if (s.InSplits && s.BypassSplits) {
+  if (s.InSplits && run.options.BypassSplits) {
     if (s.CategoryWritten) {
       LogEntry(run.error_log(), {"Allocation being bypassed, please adjust manually", s.RecordLine},
                LogKind::kBypassedAllocation);

@@ -182,16 +182,16 @@ void TakeHeader(Conversion& run, const UsualLine& u) {
   s.InTxn = true;
   if (s.InSplits) LogLine(run.error_log(), "");
   s.InSplits = false;
-  WriteQifLine(run.out, s.Form, "D", std::string_view(u.date, u.date_size));
+  WriteTextLine(run.out, "D", std::string_view(u.date, u.date_size));
   if (u.minus) {
     s.TxnAmount.SetChar('-');
     s.TxnAmount.Append(u.amount);
   } else {
     s.TxnAmount.Assign(u.amount);
   }
-  WriteQifLine(run.out, s.Form, "T", s.TxnAmount);
-  if (!u.number.empty()) WriteQifLine(run.out, s.Form, "N", u.number);
-  WriteQifLine(run.out, s.Form, "C*", "");
+  WriteAmountLine<'T'>(run.out, run.options, s.TxnAmount.view());
+  if (!u.number.empty()) WriteTextLine(run.out, "N", u.number);
+  WriteTextLine(run.out, "C*", "");
   ++s.BatchCount;
   s.HeldPayee.SetChar('P');
   s.HeldPayee.Append(u.payee);
@@ -206,7 +206,7 @@ void TakeHeader(Conversion& run, const UsualLine& u) {
 bool ConvertUsualLine(Conversion& run) {
   ConversionState& s = run.state;
   UsualLine u;
-  if (!ReadUsualLine(s.RecordLine, s.Version10, s.ImportReady, u)) return false;
+  if (!ReadUsualLine(s.RecordLine, run.options.Version10, run.options.ImportReady, u)) return false;
   bool has_key = HasTxnKey(s);
   // A split line's category begins right behind the open transaction's key: the same place
   // as in this line, unless the key came from elsewhere.

@@ -185,27 +185,29 @@ bool ReadUsualCategory(std::string_view line, UsualCategory& c) {
 bool ConvertUsualStreamHeader(Conversion& run) {
   ConversionState& s = run.state;
   UsualHeader h;
-  if (!ReadUsualHeader(run.in.SegmentFromLastByte(), s.Version10, s.ImportReady, h)) return false;
+  if (!ReadUsualHeader(run.in.SegmentFromLastByte(), run.options.Version10, run.options.ImportReady,
+                       h))
+    return false;
   s.InTxn = true;
   // An empty log line closes the record of the split transaction before this one, written
   // where ConvertHeader writes it, behind the digit: the input passed so far bounds the log.
   run.in.PassInSegment(1);
   if (s.InSplits) LogLine(run.error_log(), "");
   s.InSplits = false;
-  WriteQifLine(run.out, s.Form, "D", std::string_view(h.date, h.date_size));
+  WriteTextLine(run.out, "D", std::string_view(h.date, h.date_size));
   if (h.minus) {
     s.TxnAmount.SetChar('-');
     s.TxnAmount.Append(h.amount);
   } else {
     s.TxnAmount.Assign(h.amount);
   }
-  WriteQifLine(run.out, s.Form, "T", s.TxnAmount);
+  WriteAmountLine<'T'>(run.out, run.options, s.TxnAmount.view());
   s.FieldText.Clear();
-  if (!h.number.empty()) WriteQifLine(run.out, s.Form, "N", h.number);
-  WriteQifLine(run.out, s.Form, "C*", "");
+  if (!h.number.empty()) WriteTextLine(run.out, "N", h.number);
+  WriteTextLine(run.out, "C*", "");
   // ConvertPayee: the P line is the rest of the line without its last two bytes. (The rest
   // also stays in TailText, which nothing reads before the transaction's end sets it anew.)
-  WriteQifLine(run.out, s.Form, "P", SubstringView(h.rest, 1, static_cast<int>(h.rest.size()) - 2));
+  WriteTextLine(run.out, "P", SubstringView(h.rest, 1, static_cast<int>(h.rest.size()) - 2));
   s.CurChar = h.last;
   s.CurText.SetChar(h.last);
   run.in.PassInSegment(h.pass - 2);

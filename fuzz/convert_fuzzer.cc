@@ -46,19 +46,21 @@ struct Written {
   std::string console;
 };
 
+// The options the low bits of `options` answer: the line layout, MYM 10.0, splits bypassed.
+ledgrix::ConversionOptions Settled(unsigned char options, bool import_ready) {
+  return {.LineMode = (options & 1) != 0,
+          .Version10 = (options & 2) != 0,
+          .BypassSplits = (options & 4) != 0,
+          .ImportReady = import_ready};
+}
+
 Written Convert(std::string_view input, unsigned char options, size_t buffer_size,
                 bool import_ready = false) {
   ledgrix::MemorySource source(input);
   ledgrix::MemorySink out, log, console;
-  ledgrix::Conversion run(&source, &out, &log, &console, buffer_size);
-  ledgrix::Answers answers;
-  answers.line_mode = options & 1;
-  answers.version10 = options & 2;
-  answers.bypass_splits = options & 4;
-  ledgrix::RunOptions run_options;
-  run_options.import_ready = import_ready;
-  run_options.account_type = "Bank";
-  ledgrix::SetUpConversion(run, answers, run_options, nullptr);
+  const ledgrix::ConversionOptions settled = Settled(options, import_ready);
+  ledgrix::Conversion run(settled, &source, &out, &log, &console, buffer_size);
+  ledgrix::SetUpConversion(run, nullptr);
   ledgrix::ConvertExport(run);
   run.out.Close();
   run.log.Close();
@@ -282,12 +284,8 @@ void CheckReconciliation(std::string_view input, unsigned char options, const st
                          bool import_ready) {
   ledgrix::MemorySource exported(input);
   ledgrix::MemorySource written(qif);
-  ledgrix::ReconcileOptions opts;
-  opts.layout = options & 1 ? ledgrix::ExportLayout::kLine : ledgrix::ExportLayout::kStream;
-  opts.splits_bypassed = options & 4;
-  opts.import_ready = import_ready;
-  opts.account_type = import_ready ? "Bank" : "";
-  ledgrix::ReconcileResult result = ledgrix::Reconcile(&exported, &written, opts);
+  ledgrix::ReconcileResult result =
+      ledgrix::Reconcile(&exported, &written, Settled(options, import_ready));
   if (!result.Reconciled()) return;
   std::string_view rest;
   int64_t record_ends = 0;

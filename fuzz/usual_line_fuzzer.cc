@@ -38,17 +38,14 @@ Written Convert(std::string_view input, unsigned char options, bool usual_lines)
   constexpr size_t kBufferSizes[4] = {1 << 16, 7, 64, 300};
   ledgrix::MemorySource source(input);
   ledgrix::MemorySink out, log, console;
-  ledgrix::Conversion run(&source, &out, &log, &console, kBufferSizes[options >> 6]);
+  const ledgrix::ConversionOptions settled = {.LineMode = (options & 1) != 0,
+                                              .Version10 = (options & 2) != 0,
+                                              .BypassSplits = (options & 4) != 0,
+                                              .FullCategories = (options & 16) != 0,
+                                              .ImportReady = (options & 8) != 0};
+  ledgrix::Conversion run(settled, &source, &out, &log, &console, kBufferSizes[options >> 6]);
   run.usual_lines = usual_lines;
-  ledgrix::Answers answers;
-  answers.line_mode = options & 1;
-  answers.version10 = options & 2;
-  answers.bypass_splits = options & 4;
-  ledgrix::RunOptions run_options;
-  run_options.import_ready = options & 8;
-  run_options.account_type = "Bank";
-  run_options.full_categories = options & 16;
-  ledgrix::SetUpConversion(run, answers, run_options, options & 32 ? Cp1252() : nullptr);
+  ledgrix::SetUpConversion(run, options & 32 ? Cp1252() : nullptr);
   Written written;
   written.totals = ledgrix::ConvertExport(run);
   run.out.Close();

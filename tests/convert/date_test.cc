@@ -43,7 +43,7 @@ TEST(DateLineMode, DateTable) {
   };
   for (const LineDateCase& c : cases) {
     SCOPED_TRACE(c.name);
-    MemoryConversion conv("", {.line_mode = true});
+    MemoryConversion conv("", {.LineMode = true});
     conv.SetLine(c.line, 3);
     conv.state().CurText = CharText(c.first);
     ConvertDate(conv.run());
@@ -89,7 +89,7 @@ TEST(DateStreamMode, DateTable) {
   };
   for (const StreamDateCase& c : cases) {
     SCOPED_TRACE(c.name);
-    MemoryConversion conv(c.input, {.line_mode = false});
+    MemoryConversion conv(c.input, {.LineMode = false});
     conv.state().CurText = CharText(c.first);
     conv.state().CurChar = c.first_char;
     ConvertDate(conv.run());

@@ -39,7 +39,7 @@ TEST(ReadFieldLineMode, FieldTable) {
   for (const FieldCase& c : FieldTable()) {
     for (bool entry_in_line : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (entry_in_line ? ", entry in the line" : ""));
-      MemoryConversion conv("", {.line_mode = true});
+      MemoryConversion conv("", {.LineMode = true});
       std::string line = entry_in_line ? c.entry + c.follows : c.follows;
       int start = entry_in_line ? 1 + static_cast<int>(c.entry.size()) : 1;
       conv.SetLine(line, start);
@@ -56,7 +56,7 @@ TEST(ReadFieldLineMode, FieldTable) {
 // A CurText that is not the line's byte before LinePos (a space the header step read as "0")
 // is the field's first character all the same.
 TEST(ReadFieldLineMode, CurTextOtherThanTheLinesByte) {
-  MemoryConversion conv("", {.line_mode = true});
+  MemoryConversion conv("", {.LineMode = true});
   conv.SetLine(" 12,Z", 2);
   conv.state().CurText = CharText("0");
   EXPECT_EQ(std::string(ReadField(conv.run())), "012");
@@ -69,7 +69,7 @@ TEST(ReadFieldStreamMode, FieldTable) {
   for (const FieldCase& c : FieldTable()) {
     for (bool entry_read : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (entry_read ? ", entry read from the input" : ""));
-      MemoryConversion conv(entry_read ? c.entry + c.follows : c.follows, {.line_mode = false});
+      MemoryConversion conv(entry_read ? c.entry + c.follows : c.follows, {.LineMode = false});
       if (entry_read && !c.entry.empty()) conv.run().in.ReadSourceChar();
       conv.state().CurText = CharText(c.entry);
       std::string_view field = ReadField(conv.run());
@@ -99,8 +99,8 @@ TEST(ReadFieldStreamMode, SameFieldWhereverTheBufferEnds) {
       SCOPED_TRACE(Escape(c.field.substr(0, 8)) + ", buffer " + std::to_string(buffer));
       MemorySource source(c.input);
       MemorySink out, log, screen;
-      Conversion run(&source, &out, &log, &screen, buffer);
-      SetUpConversion(run, {.line_mode = false}, RunOptions{}, nullptr);
+      Conversion run(kStreamMode, &source, &out, &log, &screen, buffer);
+      SetUpConversion(run, nullptr);
       run.state.CurChar = run.in.ReadSourceChar();
       run.state.CurText.SetChar(run.state.CurChar);
       EXPECT_EQ(Escape(ReadField(run)), Escape(c.field));
@@ -110,7 +110,7 @@ TEST(ReadFieldStreamMode, SameFieldWhereverTheBufferEnds) {
 }
 
 TEST(ReadFieldLineMode, FillsAll255Characters) {
-  MemoryConversion conv("", {.line_mode = true});
+  MemoryConversion conv("", {.LineMode = true});
   conv.SetLine(std::string(254, '2') + ",", 1);
   conv.state().CurText = CharText("1");
   std::string_view field = ReadField(conv.run());
@@ -120,7 +120,7 @@ TEST(ReadFieldLineMode, FillsAll255Characters) {
 }
 
 TEST(ReadFieldStreamMode, KeepsTheFirst255AndReadsToTheTerminator) {
-  MemoryConversion conv(std::string(300, '2') + ",Z", {.line_mode = false});
+  MemoryConversion conv(std::string(300, '2') + ",Z", {.LineMode = false});
   conv.state().CurText = CharText("1");
   std::string_view field = ReadField(conv.run());
   EXPECT_EQ(std::string(field), "1" + std::string(254, '2'));
@@ -129,7 +129,7 @@ TEST(ReadFieldStreamMode, KeepsTheFirst255AndReadsToTheTerminator) {
 }
 
 TEST(ReadFieldStreamMode, LineEndBytesAreOrdinary) {
-  MemoryConversion conv("2\r\n3,Z", {.line_mode = false});
+  MemoryConversion conv("2\r\n3,Z", {.LineMode = false});
   conv.state().CurText = CharText("1");
   std::string_view field = ReadField(conv.run());
   EXPECT_EQ(std::string(field), "12\r\n3");
@@ -162,7 +162,7 @@ TEST(ReadField, StopsWhereTheLineOrTheDataEnds) {
   };
   for (const UnendedCase& c : cases) {
     SCOPED_TRACE(c.name);
-    MemoryConversion conv(c.line_mode ? "" : c.follows, {.line_mode = c.line_mode});
+    MemoryConversion conv(c.line_mode ? "" : c.follows, {.LineMode = c.line_mode});
     if (c.line_mode) conv.SetLine(c.follows, 1);
     conv.state().CurText = CharText(c.entry);
     std::string_view field = ReadField(conv.run());
@@ -207,7 +207,7 @@ TEST(ConvertAmount, AmountExamples) {
   };
   for (const AmountCase& c : cases) {
     SCOPED_TRACE(c.name);
-    MemoryConversion conv(c.line_mode ? "" : c.record, {.line_mode = c.line_mode});
+    MemoryConversion conv(c.line_mode ? "" : c.record, {.LineMode = c.line_mode});
     ConversionState& s = conv.state();
     if (c.line_mode) conv.SetLine(c.record, c.line_pos);
     s.CurText = CharText(c.entry);

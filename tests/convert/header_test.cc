@@ -92,7 +92,7 @@ TEST(HeaderStreamMode, StepTable) {
 // end and the next line.
 struct HeaderCase {
   const char* name;
-  Options options;
+  ConversionOptions options;
   bool in_splits;  // the previous transaction was written as a split transaction
   std::string record;
   bool accepted;
@@ -102,9 +102,9 @@ struct HeaderCase {
   std::string key;                  // line mode, accepted: TxnKey
 };
 
-constexpr Options kLineModeV10{.line_mode = true, .version10 = true};
-constexpr Options kStreamModeV10{.line_mode = false, .version10 = true};
-constexpr Options kLineModeBypass{.line_mode = true, .bypass_splits = true};
+const ConversionOptions kLineModeV10{.LineMode = true, .Version10 = true};
+const ConversionOptions kStreamModeV10{.LineMode = false, .Version10 = true};
+const ConversionOptions kLineModeBypass{.LineMode = true, .BypassSplits = true};
 
 const std::string kShopLine = R"(" 1/ 5/1993","",10.00,"","Shop",-10.00,"Misc")";
 const std::string kShopStream = R"( 1/ 5/1993", "", 10.00 ,"", "Shop",)";
@@ -153,7 +153,7 @@ TEST(Header, AcceptsOrRejects) {
   };
   for (const HeaderCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const bool line_mode = c.options.line_mode;
+    const bool line_mode = c.options.LineMode;
     MemoryConversion conv(line_mode ? "NEXT\r\n" : c.record + "\r\nNEXT", c.options);
     ConversionState& s = conv.state();
     if (line_mode) conv.SetLine(c.record, 2);

@@ -13,11 +13,11 @@ namespace {
 
 const std::string kExamples = std::string(LEDGRIX_SOURCE_DIR) + "/examples";
 
-Options ImportReady(bool line_mode, std::string type = "Bank", std::string account = "") {
-  return {.line_mode = line_mode,
-          .import_ready = true,
-          .account_type = std::move(type),
-          .account_name = std::move(account)};
+ConversionOptions ImportReady(bool line_mode, std::string type = "Bank", std::string account = "") {
+  return {.LineMode = line_mode,
+          .ImportReady = true,
+          .AccountType = std::move(type),
+          .AccountName = std::move(account)};
 }
 
 // Both examples with the answers the README gives them; the expected files were written by
@@ -35,7 +35,7 @@ TEST(ImportReady, ExamplesGiveTheirImportReadyFiles) {
     EXPECT_TRUE(SameBytes(ReadFile(folder + "/export.import-ready.qif"), converted.out));
     // The log and the console are those of the default form.
     EXPECT_TRUE(SameBytes(ReadFile(folder + "/errfile.txt"), converted.log));
-    Converted plain = ConvertInMemory(ReadFile(folder + "/export.txt"), {.line_mode = c.line_mode});
+    Converted plain = ConvertInMemory(ReadFile(folder + "/export.txt"), {.LineMode = c.line_mode});
     EXPECT_EQ(converted.console, plain.console);
   }
 }
@@ -71,7 +71,7 @@ TEST(ImportReady, HeaderAloneWhenNothingIsConverted) {
                         ConvertInMemory("title\r\n", ImportReady(true, "Oth L")).out));
   EXPECT_TRUE(SameBytes(Lines({"!Account", "NCash box", "TCash", "^", "!Type:Cash"}),
                         ConvertInMemory("title\r\n", ImportReady(false, "Cash", "Cash box")).out));
-  EXPECT_EQ(ConvertInMemory("title\r\n", {.line_mode = true}).out, "");
+  EXPECT_EQ(ConvertInMemory("title\r\n", {.LineMode = true}).out, "");
 }
 
 // Only the T and $ lines lose their trailing spaces, and only in the import-ready form.
@@ -100,10 +100,10 @@ TEST(ImportReady, AmountLinesWithoutTrailingSpaces) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shows);
     MemoryConversion ready("", ImportReady(false));
-    WriteQifLine(ready.run().out, ready.run().state.Form, c.code, Text(c.text));
+    WriteLineOfCode(ready.run(), c.code, c.text);
     EXPECT_TRUE(SameBytes(Lines({c.import_ready}), ready.FlushedOut()));
-    MemoryConversion plain("", {.line_mode = false});
-    WriteQifLine(plain.run().out, plain.run().state.Form, c.code, Text(c.text));
+    MemoryConversion plain("", {.LineMode = false});
+    WriteLineOfCode(plain.run(), c.code, c.text);
     EXPECT_TRUE(SameBytes(Lines({c.plain}), plain.FlushedOut()));
   }
 }
@@ -199,8 +199,8 @@ TEST(ImportReady, SplitMemosComeBetweenTheirSAndDollarLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shows);
-    Options options = ImportReady(true);
-    options.bypass_splits = c.bypass;
+    ConversionOptions options = ImportReady(true);
+    options.BypassSplits = c.bypass;
     std::string input = "title\r\n";
     for (const std::string& line : c.lines) input += line + "\r\n";
     Converted converted = ConvertInMemory(input, options);
@@ -238,7 +238,7 @@ TEST(ImportReady, FourDigitYearsLineMode) {
     ConvertDate(ready.run());
     EXPECT_TRUE(SameBytes(Lines({c.d_line}), ready.FlushedOut()));
 
-    MemoryConversion plain("", {.line_mode = true});
+    MemoryConversion plain("", {.LineMode = true});
     plain.SetLine(line, 3);
     plain.state().CurText = CharText(c.first);
     ConvertDate(plain.run());
@@ -263,7 +263,7 @@ TEST(ImportReady, FourDigitYearsStreamMode) {
     ConvertDate(ready.run());
     EXPECT_TRUE(SameBytes(Lines({c.d_line}), ready.FlushedOut()));
 
-    MemoryConversion plain(c.field, {.line_mode = false});
+    MemoryConversion plain(c.field, {.LineMode = false});
     plain.state().CurText = CharText(c.first);
     plain.state().CurChar = static_cast<unsigned char>(c.first[0]);
     ConvertDate(plain.run());

@@ -33,7 +33,7 @@ TEST(ConvertNumberLineMode, NumberTable) {
   };
   for (const LineNumberCase& c : cases) {
     SCOPED_TRACE(c.name);
-    MemoryConversion conv("", {.line_mode = true});
+    MemoryConversion conv("", {.LineMode = true});
     conv.SetLine(c.record, c.entry_pos + 1);
     conv.state().CurText = CharText(c.record.substr(c.entry_pos - 1, 1));
     ConvertNumber(conv.run());
@@ -67,7 +67,7 @@ TEST(ConvertNumberStreamMode, NumberTable) {
   };
   for (const StreamNumberCase& c : cases) {
     SCOPED_TRACE(c.name);
-    MemoryConversion conv(c.follows, {.line_mode = false});
+    MemoryConversion conv(c.follows, {.LineMode = false});
     conv.state().CurText = CharText(c.entry);
     ConvertNumber(conv.run());
     EXPECT_TRUE(SameBytes(c.out, conv.FlushedOut()));

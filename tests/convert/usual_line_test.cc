@@ -74,7 +74,7 @@ TEST(ConvertUsualLine, LeavesUnusualLinesAsTheyAre) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    MemoryConversion conversion("", {.line_mode = true, .version10 = c.version10});
+    MemoryConversion conversion("", {.LineMode = true, .Version10 = c.version10});
     conversion.SetLine(kGrocer, 1);
     ASSERT_TRUE(ConvertUsualLine(conversion.run()));
     std::string out = conversion.FlushedOut();
@@ -93,7 +93,7 @@ TEST(ConvertUsualLine, TakesTheFixedStepsOfTheHeader) {
   struct Case {
     const char* what;
     std::string line;
-    Options options;
+    ConversionOptions options;
     std::vector<std::string> out;
     std::string payee;
   };
@@ -105,7 +105,7 @@ TEST(ConvertUsualLine, TakesTheFixedStepsOfTheHeader) {
        "PGrocer Inc"},
       {"the import-ready form: four-digit year",
        kGrocer,
-       {.line_mode = true, .import_ready = true},
+       {.LineMode = true, .ImportReady = true},
        {"D12/31/1993", "T-25.50", "N1001", "C*", "LFood"},
        "PGrocer Inc"},
       // The deposit's steps land on the comma before the number, which the field keeps.
@@ -124,7 +124,7 @@ TEST(ConvertUsualLine, TakesTheFixedStepsOfTheHeader) {
       // land inside the payee, whose last letter is all the P line holds.
       {"a MYM 10.0 date and an empty payment",
        R"(" 1/15/1994","",,"","Shop",-,"Misc")",
-       {.line_mode = true, .version10 = true},
+       {.LineMode = true, .Version10 = true},
        {"D01/15/94", "T-", "C*", "LMisc"},
        "Pp"},
       {"a split from the first line",
@@ -148,7 +148,7 @@ TEST(ConvertUsualLine, TakesTheFixedStepsOfTheHeader) {
 // record loop leaves it before a header (its opening quote read) or a category line (its
 // indent and the first byte behind it read).
 struct StreamAt {
-  StreamAt(const std::string& input, size_t taken, Options options = kStreamMode)
+  StreamAt(const std::string& input, size_t taken, const ConversionOptions& options = kStreamMode)
       : conversion(input, options) {
     for (size_t k = 0; k < taken; ++k) state().CurChar = run().in.ReadSourceChar();
     state().CurText.SetChar(state().CurChar);
@@ -213,7 +213,7 @@ TEST(ConvertUsualStreamLine, TakesTheFixedSteps) {
     const char* what;
     std::string line;
     bool header;
-    Options options;
+    ConversionOptions options;
     std::vector<std::string> out;
   };
   const std::string kIndent(12, ' ');
@@ -228,13 +228,13 @@ TEST(ConvertUsualStreamLine, TakesTheFixedSteps) {
       {"a check number, the import-ready form",
        R"("12/31/1993", "", 50.00 ,101, "Grocery Store",)",
        true,
-       {.line_mode = false, .import_ready = true},
+       {.LineMode = false, .ImportReady = true},
        {"D12/31/1993", "T-50.00", "N101", "C*", "PGrocery Store"}},
       // MYM 10.0: the space before a one-digit month reads as 0; the day keeps its space.
       {"a MYM 10.0 date",
        R"(" 1/ 5/1994", "", 20.00 ,"", "Gas Station",)",
        true,
-       {.line_mode = false, .version10 = true},
+       {.LineMode = false, .Version10 = true},
        {"D01/ 5/94", "T-20.00 ", "C*", "PGas Station"}},
       // The T amount less its last byte is -288.31, so either category splits it.
       {"an expense",
@@ -266,7 +266,7 @@ TEST(ConvertUsualStreamLine, TakesTheFixedSteps) {
 TEST(ConvertUsualLine, BothWaysGiveTheExpectedFiles) {
   struct Case {
     std::string input, out, log;
-    Options options;
+    ConversionOptions options;
   };
   std::vector<Case> cases;
   for (bool line_mode : {true, false}) {
@@ -275,11 +275,11 @@ TEST(ConvertUsualLine, BothWaysGiveTheExpectedFiles) {
     cases.push_back({examples + "export.txt",
                      examples + "export.qif",
                      examples + "errfile.txt",
-                     {.line_mode = line_mode}});
+                     {.LineMode = line_mode}});
     cases.push_back({examples + "export.txt",
                      examples + "export.import-ready.qif",
                      examples + "errfile.txt",
-                     {.line_mode = line_mode, .import_ready = true}});
+                     {.LineMode = line_mode, .ImportReady = true}});
   }
   for (const char* name :
        {"line_mode_bypass", "line_mode_crlf_title", "line_mode_full", "line_mode_mends",
@@ -291,9 +291,9 @@ TEST(ConvertUsualLine, BothWaysGiveTheExpectedFiles) {
     cases.push_back({dir + "input.txt",
                      dir + "out.qif",
                      dir + "errfile.txt",
-                     {.line_mode = keys[1] == 'Y',
-                      .version10 = keys[2] == 'Y',
-                      .bypass_splits = keys[3] == 'Y'}});
+                     {.LineMode = keys[1] == 'Y',
+                      .Version10 = keys[2] == 'Y',
+                      .BypassSplits = keys[3] == 'Y'}});
   }
   for (const Case& c : cases) {
     for (bool usual_lines : {true, false}) {
