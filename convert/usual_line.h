@@ -14,15 +14,16 @@ namespace ledgrix {
 /// with nothing written and nothing changed, and the step-by-step converters take the line.
 bool ConvertUsualLine(Conversion& run);
 
-/// Stream mode, with the opening quote of a header just read: when its line has the usual
-/// form (every fixed step up to the payee lands before the line's 13, the unquoted fields end
-/// at a space or a comma) and lies whole in the input buffer, converts it as ConvertHeader
-/// would, the cursor behind its line end, and returns true. Otherwise returns false with
-/// nothing written, read or changed.
+/// Stream mode, with the opening quote of a header just read: when every fixed step up to the
+/// payee and every unquoted field (to its space or comma) lies in the input buffer's segment,
+/// and the payee's rest of the line, shorter than 255 bytes, ends there at a 13 with a byte
+/// behind it, converts the header as ConvertHeader would, the cursor behind its line end, and
+/// returns true. Otherwise returns false with nothing written, read or changed.
 bool ConvertUsualStreamHeader(Conversion& run);
 
 /// Stream mode, with the first byte behind a category line's indent just read: the same for
-/// the category line and ConvertCategory.
+/// the category line and ConvertCategory, whose skip to the next line must meet the line's
+/// 13 within a few bytes behind the flag.
 bool ConvertUsualStreamCategory(Conversion& run);
 
 /// ReadField's rule in both passes: an empty quoted field read from the comma before it,
