@@ -15,8 +15,8 @@ namespace ledgrix {
 bool ConvertUsualLine(Conversion& run);
 
 /// Stream mode, with the opening quote of a header just read: when every fixed step up to the
-/// payee and every unquoted field (to its space or comma) lies in the input buffer's segment,
-/// and the payee's rest of the line, shorter than 255 bytes, ends there at a 13 with a byte
+/// payee and every unquoted field (to its space or comma) lies in the bytes the input buffer
+/// holds, and the payee's rest of the line, shorter than 255 bytes, ends there at a 13 with a byte
 /// behind it, converts the header as ConvertHeader would, the cursor behind its line end, and
 /// returns true. Otherwise returns false with nothing written, read or changed.
 bool ConvertUsualStreamHeader(Conversion& run);

@@ -3,12 +3,13 @@
 //
 // The pass takes the same fixed steps as ConvertHeader, ConvertDate, ConvertAmount,
 // ConvertNumber, ConvertPayee and ConvertCategory take through ReadSourceChar, over a view of
-// the input buffer's segment instead, where a 13 or a 26 is a byte like any other, as it is to
-// ReadSourceChar; only the payee's rest of the line and the category's skip to the next line
-// stop at them. Where a step or a field would run past the segment, where a field or a name
-// is too long to be taken in one piece, or where a 26 or the segment's end comes before the
-// line's 13 and the byte behind it, the step-by-step converters take the line. Nothing is
-// written, nothing moves and nothing in the state changes before the whole line has been read.
+// the bytes the input buffer holds instead, where a 13 or a 26 is a byte like any other, as it
+// is to ReadSourceChar; only the payee's rest of the line and the category's skip to the next
+// line stop at them. Where a step or a field would run past the bytes held, where a field or
+// a name is too long to be taken in one piece, or where a 26 or the end of the bytes held
+// comes before the line's 13 and the byte behind it, the step-by-step converters take the
+// line. Nothing is written, nothing moves and nothing in the state changes before the whole
+// line has been read.
 #include <algorithm>
 #include <string_view>
 
@@ -22,7 +23,7 @@ namespace ledgrix {
 namespace {
 
 // The most bytes a field or a name takes from the buffer in one piece behind the byte read
-// last, as InputCursor::TakeRunFromLastByte takes them; a longer one goes step by step.
+// last, as InputCursor::ReadRun takes them; a longer one goes step by step.
 constexpr size_t kMostInPiece = Text::kMax - 1;
 
 // ReadField over the buffer from the byte at `from` (the byte read last): up to a space, which
@@ -185,13 +186,13 @@ bool ReadUsualCategory(std::string_view line, UsualCategory& c) {
 bool ConvertUsualStreamHeader(Conversion& run) {
   ConversionState& s = run.state;
   UsualHeader h;
-  if (!ReadUsualHeader(run.in.SegmentFromLastByte(), run.options.Version10, run.options.ImportReady,
+  if (!ReadUsualHeader(run.in.BufferFromLastByte(), run.options.Version10, run.options.ImportReady,
                        h))
     return false;
   s.InTxn = true;
   // An empty log line closes the record of the split transaction before this one, written
   // where ConvertHeader writes it, behind the digit: the input passed so far bounds the log.
-  run.in.PassInSegment(1);
+  run.in.PassInBuffer(1);
   if (s.InSplits) LogLine(run.error_log(), "");
   s.InSplits = false;
   WriteTextLine(run.out, "D", std::string_view(h.date, h.date_size));
@@ -210,14 +211,14 @@ bool ConvertUsualStreamHeader(Conversion& run) {
   WriteTextLine(run.out, "P", SubstringView(h.rest, 1, static_cast<int>(h.rest.size()) - 2));
   s.CurChar = h.last;
   s.CurText.SetChar(h.last);
-  run.in.PassInSegment(h.pass - 2);
+  run.in.PassInBuffer(h.pass - 2);
   return true;
 }
 
 bool ConvertUsualStreamCategory(Conversion& run) {
   ConversionState& s = run.state;
   UsualCategory c;
-  if (!ReadUsualCategory(run.in.SegmentFromLastByte(), c)) return false;
+  if (!ReadUsualCategory(run.in.BufferFromLastByte(), c)) return false;
   s.SplitAmount.Assign(c.amount);
   // As in ConvertCategory: every category line takes the last byte off TxnAmount.
   if (!s.TxnAmount.empty()) s.TxnAmount.Truncate(s.TxnAmount.size() - 1);
@@ -225,7 +226,7 @@ bool ConvertUsualStreamCategory(Conversion& run) {
   if (c.flag == 'E') s.SplitAmount.Prepend('-');
   s.CurChar = c.flag;
   s.CurText.SetChar(c.flag);
-  run.in.PassInSegment(c.pass - 1);
+  run.in.PassInBuffer(c.pass - 1);
   WriteCategory(run);
   return true;
 }
