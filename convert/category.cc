@@ -10,44 +10,42 @@ namespace ledgrix {
 namespace {
 
 // Each rule of the chosen form in turn: the name as it stands is recorded in the rule's
-// registry before the rule changes it. What the later rules record follows from the name the
-// first rule that applies records, so when that registry held it already, every later one
-// holds its form too: a name seen before costs one lookup.
+// registry before the rule changes it. The rules are fixed for the run and the registries are
+// sets, so a name seen before gets the form the memo holds and would leave the registries as
+// they are: only a name seen for the first time runs the rules.
 void AdjustName(Conversion& run, Text& name) {
+  std::string_view adjusted;
+  NameMemo::Place place;
+  if (run.AdjustedNames.Find(name.view(), adjusted, place)) {
+    name.Assign(adjusted);
+    return;
+  }
+  const Text seen(name);
   const AdjustmentRules& rules = CategoryRules(run.options);
-  bool first = true;
-  bool seen_before = false;
   for (const AdjustmentRule& rule : rules.rows) {
     size_t first_change = FirstChange(rules, rule, name);
     if (first_change == kNoChange) continue;
-    if (first) {
-      seen_before = !RecordAdjustment(run.*rule.registry, name);
-      first = false;
-    } else if (!seen_before) {
-      RecordAdjustment(run.*rule.registry, name);
-    }
+    RecordAdjustment(run.*rule.registry, name);
     ApplyRuleFrom(rules, rule, first_change, name);
   }
+  run.AdjustedNames.Record(place, seen.view(), name.view());
 }
 
 // The name into FieldText: from the character the cursor stands on up to the next quote, or
-// to where the line or the data runs out. In stream mode, where the name lies whole in the
-// input buffer behind the byte read last, it is copied from there in one piece.
+// to where the line or the data runs out.
 void ReadName(Conversion& run) {
   ConversionState& s = run.state;
-  if (!run.options.LineMode && !s.CurText.empty()) {
-    unsigned char stop = 0;
-    std::string_view name = run.in.TakeRunFromLastByte(s.CurText.Byte(), kQuote, kQuote, stop);
-    if (!name.empty()) {
-      s.FieldText.Assign(name);
-      s.CurChar = stop;
-      s.CurText.SetChar(stop);
-      return;
-    }
+  if (run.options.LineMode) {
+    s.FieldText.Clear();
+    s.FieldText.Append(s.CurText);
+    StepUntil(s, s.FieldText, kQuote, kQuote);
+    return;
   }
-  s.FieldText.Clear();
-  s.FieldText.Append(s.CurText);
-  StepUntil(run, s.FieldText, kQuote, kQuote);
+  unsigned char stop = 0;
+  std::string_view name = run.in.ReadRun(s.CurText, kQuote, kQuote, false, s.FieldText, stop);
+  if (name.data() != reinterpret_cast<const char*>(s.FieldText.data())) s.FieldText.Assign(name);
+  s.CurChar = stop;
+  s.CurText.SetChar(stop);
 }
 
 }  // namespace

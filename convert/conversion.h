@@ -9,6 +9,7 @@
 #include "channel/console.h"
 #include "convert/conversion_state.h"
 #include "diagnostics/error_log.h"
+#include "diagnostics/name_memo.h"
 #include "diagnostics/sorted_text_set.h"
 #include "input/input_cursor.h"
 #include "platform/charset.h"
@@ -47,6 +48,9 @@ struct Conversion {
   SortedTextSet ColonSet;
   SortedTextSet SlashSet;
   SortedTextSet LongSet;
+  /// Every category name adjusted so far beside its adjusted form: what the registries and
+  /// the rules would give again.
+  NameMemo AdjustedNames;
 
   ConsoleForm console_form = ConsoleForm::kDialogue;
 

@@ -71,6 +71,7 @@ Totals ConvertExport(Conversion& run) {
   run.ColonSet.Release();
   run.SlashSet.Release();
   run.LongSet.Release();
+  run.AdjustedNames.Release();
   run.out.Flush();
   run.log.Flush();
   totals.transactions = s.ProgressMark;
