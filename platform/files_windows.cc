@@ -3,11 +3,8 @@
 // volume's serial number and its file id, as a Linux file by its device and inode.
 #include "platform/files.h"
 
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "platform/files_windows.h"
@@ -313,14 +310,6 @@ class ConsoleSink : public ByteSink {
   std::string held_;
 };
 
-// The standard output and error in binary mode for anything written through the C library:
-// a line's CR LF is written once, never as CR CR LF.
-const bool kStandardStreamsBinary = [] {
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
-  return true;
-}();
-
 }  // namespace
 
 bool IsRefusedAsLog(const FileFacts& facts) {
@@ -381,7 +370,9 @@ bool CanOpenForReading(const std::string& name) {
   if (name.empty()) return false;
   Handle h(CreateFileW(Wide(name).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!h) return false;
+  // A file that another program holds for itself is there all the same: the run's open then
+  // says why it cannot read it, where "does not exist" would be false.
+  if (!h) return GetLastError() == ERROR_SHARING_VIOLATION;
   HandleFacts found;
   bool ok = FactsOf(h.h, found) && !found.IsFolder();
   if (!CloseHandle(h.Release())) ok = false;
@@ -710,6 +701,7 @@ bool StandardOutputIsTerminal() {
   DWORD mode;
   if (h == INVALID_HANDLE_VALUE || h == nullptr || !GetConsoleMode(h, &mode)) return false;
   if (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) return true;
+  // The mode the console had comes back at every end of the run (InstallSignalHandlers).
   return SetConsoleMode(h, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 }
 

@@ -305,6 +305,25 @@ TEST(WindowsFiles, OpeningFailsWithTheCodeOfItsError) {
   }
 }
 
+// A file that another program holds open for itself is there: the run's open tells why it
+// cannot be read, with the code of access denied.
+TEST(WindowsFiles, AFileHeldByAnotherProgramIsThereButCannotBeOpened) {
+  Folder dir;
+  WriteFile(dir.File("in.txt"), "export");
+  HANDLE held = CreateFileW(Folder::Wide(dir.File("in.txt")).c_str(), GENERIC_READ, 0, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(CanOpenForReading(dir.File("in.txt")));
+  try {
+    OpenInputFile(dir.File("in.txt"));
+    ADD_FAILURE() << "opened";
+  } catch (const RunFailure& failure) {
+    EXPECT_EQ(failure.code, kAccessDenied);
+    EXPECT_EQ(failure.error_number, ERROR_SHARING_VIOLATION);
+  }
+  CloseHandle(held);
+}
+
 // The lock is one handle's sharing: a second open of the folder for adding files fails with a
 // sharing violation, in this process as in another one. The lock lasts until the process ends,
 // and so does the folder, which is removed only then.
