@@ -14,12 +14,26 @@ run_in() {  # program dir keys args...
   shift 3
   local launch=("$program")
   [[ $program == *.exe ]] && launch=(wine "$program")
-  if [ -n "$keys" ]; then
-    (cd "$dir" && printf '%s' "$keys" | "${launch[@]}" "$@" >"$dir.console" 2>"$dir.errors") ||
-      status=$?
-  else
-    (cd "$dir" && "${launch[@]}" "$@" </dev/null >"$dir.console" 2>"$dir.errors") || status=$?
-  fi
+  local attempt
+  for attempt in 1 2; do
+    status=0
+    if [ -n "$keys" ]; then
+      (cd "$dir" && printf '%s' "$keys" | "${launch[@]}" "$@" >"$dir.console" 2>"$dir.errors") ||
+        status=$?
+    else
+      (cd "$dir" && "${launch[@]}" "$@" </dev/null >"$dir.console" 2>"$dir.errors") || status=$?
+    fi
+    # Status 1 with nothing written anywhere and nothing created is Wine failing to start the
+    # program, which it does about once in a thousand starts on a loaded machine: the program
+    # itself never ends so (a refusal writes its line on standard error). Such a start is
+    # tried once more, and said.
+    if [ "${launch[0]}" = wine ] && [ "$status" = 1 ] && [ ! -s "$dir.console" ] &&
+      [ ! -s "$dir.errors" ] && [ ! -e "$dir/errfile.txt" ] && [ "$attempt" = 1 ]; then
+      echo "wine_runs: Wine did not start ledgrix.exe in $dir; started once more" >&2
+      continue
+    fi
+    break
+  done
   echo "$status" >"$dir.status"
 }
 
