@@ -86,7 +86,7 @@ await_size() {  # file size
 }
 
 # Ctrl-C while the first key is awaited from a pipe: ^C and status 255, no file made. The
-# program piping the keys ends by the same Ctrl-C, here well after it: a Linux pipe's read under
+# program piping the keys ends by the same Ctrl-C, here well after it (10 s, for a loaded machine): a Linux pipe's read under
 # Wine waits on, where a Windows pipe's read is woken (tests/windows/terminal_windows_test.cc),
 # and the keys' end must find the interrupt noted.
 fresh interrupt-at-key
@@ -100,7 +100,7 @@ banner_size=$(stat -c %s "$fixtures/banner.txt")
 if await_size "$run/stdout" $((banner_size - 1)); then
   kill -INT "$program"
 fi
-sleep 3
+sleep 10
 kill "$writer"
 status=0
 wait "$program" || status=$?
