@@ -86,9 +86,9 @@ await_size() {  # file size
 }
 
 # Ctrl-C while the first key is awaited from a pipe: ^C and status 255, no file made. The
-# program piping the keys ends by the same Ctrl-C, here well after it (10 s, for a loaded machine): a Linux pipe's read under
-# Wine waits on, where a Windows pipe's read is woken (tests/windows/terminal_windows_test.cc),
-# and the keys' end must find the interrupt noted.
+# program piping the keys ends by the same Ctrl-C, here well after it (10 s, room for a loaded
+# machine): a Linux pipe's read under Wine waits on, where a Windows pipe's read is woken
+# (tests/windows/terminal_windows_test.cc), and the keys' end must find the interrupt noted.
 fresh interrupt-at-key
 cp "$fixtures/line_mode_full/input.txt" "$run/"
 mkfifo "$run/keys"
