@@ -320,7 +320,9 @@ void ExportReader::TakeSplitLine(ExportTransaction& t) {
 }
 
 void ExportReader::NoteRunOn(ExportTransaction& t) {
-  if (t.run_on_line == 0 && RunsOnIntoATransactionLine(line_.kept)) t.run_on_line = line_.number;
+  if (t.run_on_line == 0 && line_.passed_line_feed && RunsOnIntoATransactionLine(line_.kept)) {
+    t.run_on_line = line_.number;
+  }
 }
 
 void ExportReader::TakeStreamCategory(ExportTransaction& t, size_t spaces) {

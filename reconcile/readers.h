@@ -77,6 +77,9 @@ struct Line {
   std::string_view kept;  ///< its first kKeptBytes bytes, without its line end
   uint64_t length = 0;    ///< its whole length, without its line end
   int64_t number = 0;     ///< 1-based, in the file
+  /// A byte 10 inside the line, which only an export's open quoted field holds, was passed by
+  /// the search for its end: without it the line holds none and need not be searched for one.
+  bool passed_line_feed = false;
 };
 
 /// The lines of a source, read through one buffer in a single forward pass. Only the first
@@ -97,6 +100,8 @@ class LineReader {
             std::string_view(reinterpret_cast<const char*>(buffer_.get() + pos_), stop - pos_);
         line.length = stop - pos_;
         line.number = ++number_;
+        line.passed_line_feed = passed_line_feed_;
+        passed_line_feed_ = false;
         PassLineEnd(stop);
         return true;
       }
@@ -158,9 +163,10 @@ class LineReader {
   size_t pos_ = 0;   ///< the next byte not yet read into a line
   size_t size_ = 0;  ///< the bytes held
   bool exhausted_ = false;
-  bool decided_ = false;   ///< the export's first 13 or 10 has been met
-  bool lf_ends_ = false;   ///< every bare 10 ends a line (once decided)
-  bool after_cr_ = false;  ///< the last line ended with a 13 at the end of the bytes held
+  bool decided_ = false;           ///< the export's first 13 or 10 has been met
+  bool lf_ends_ = false;           ///< every bare 10 ends a line (once decided)
+  bool after_cr_ = false;          ///< the last line ended with a 13 at the end of the bytes held
+  bool passed_line_feed_ = false;  ///< a 10 inside the line being read was passed
   int64_t number_ = 0;
   size_t marks_at_ = kNoMarks;  ///< where the marks kept begin
   uint64_t marks_ = 0;          ///< bit k: the byte at marks_at_ + k is a 13 or a 10
