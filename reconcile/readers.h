@@ -109,6 +109,45 @@ class LineReader {
     return NextAcrossReads(line);
   }
 
+  /// For a QIF file's lines: hands each next line to `take` until it returns false (true
+  /// then) or the data ends (false). The lines whose ends lie in the marks kept are taken with
+  /// the reader's place held in locals, so that what `take` stores cannot make it be read
+  /// again from memory line after line; the others go through Next(), which marks more bytes.
+  template <typename Take>
+  bool TakeQifLines(Take&& take) {
+    for (;;) {
+      const unsigned char* bytes = buffer_.get();
+      size_t pos = pos_;
+      int64_t number = number_;
+      bool more = true;
+      for (;;) {
+        size_t offset = pos - marks_at_;  // wraps below marks_at_: beyond the marks kept
+        if (offset >= 64) break;
+        uint64_t ahead = marks_ >> offset;
+        if (ahead == 0) break;
+        size_t stop = pos + static_cast<size_t>(std::countr_zero(ahead));
+        // The byte after its end is held too, so that a 10 after its 13 is passed here.
+        if (stop + 1 >= size_) break;
+        Line line;
+        line.kept = std::string_view(reinterpret_cast<const char*>(bytes + pos), stop - pos);
+        line.length = stop - pos;
+        line.number = ++number;
+        pos = stop + 1;
+        if (bytes[stop] == 13 && bytes[pos] == 10) ++pos;
+        if (!take(line)) {
+          more = false;
+          break;
+        }
+      }
+      pos_ = pos;
+      number_ = number;
+      if (!more) return true;
+      Line line;
+      if (!Next(line)) return false;
+      if (!take(line)) return true;
+    }
+  }
+
  private:
   // Moves the bytes from `from` on to the front of the buffer and reads more behind them;
   // false when the source has nothing more. `from` is then 0.
@@ -120,6 +159,9 @@ class LineReader {
   size_t FindLineEnd(size_t at, bool& quotes_odd) {
     // QIF lines are short and end at either byte.
     if (lf_ends_) return FindCrOrLf(at);
+    // Most export lines end at a 13 once the file's rule is decided.
+    size_t found = FindCrOrLf(at);
+    if (found < size_ && buffer_[found] == 13 && decided_) return found;
     return FindExportLineEnd(at, quotes_odd);
   }
   // The index of the first 13 or 10 in the bytes held from `at` on, or size_. The marks of
@@ -299,8 +341,9 @@ class QifReader {
   // In the import-ready form: passes the header lines the options call for and leaves the
   // first line after them in line_ (held_).
   void SkipHeader();
-  // Takes one line of a record into the record.
-  void TakeLine(QifRecord& record, std::string_view line);
+  // Takes one line of a record into the record. Inline in the loop over a block's lines: a
+  // call per line costs more than the line's own test.
+  [[gnu::always_inline]] inline void TakeLine(QifRecord& record, std::string_view line);
   bool ReadAmount(std::string_view text, int64_t& cents) const;
 
   LineReader lines_;
