@@ -250,8 +250,18 @@ bool ExportReader::RepeatsKey() const {
   // A key begins with a quoted date: a line that begins otherwise (an indented line, a memo
   // line) needs no compare.
   std::string_view s = line_.kept;
-  if (key_.empty() || s.size() < key_.size() || s[0] != key_[0]) return false;
-  return std::memcmp(s.data(), key_.data(), key_.size()) == 0;
+  size_t n = key_.size();
+  if (n == 0 || s.size() < n || s[0] != key_[0]) return false;
+  // A memo line or the next transaction's line most often differs from the key in its last
+  // eight bytes, the end of the payee field: they are compared first, by one word each.
+  if (n >= 8) {
+    uint64_t line_word;
+    uint64_t key_word;
+    std::memcpy(&line_word, s.data() + n - 8, 8);
+    std::memcpy(&key_word, key_.data() + n - 8, 8);
+    if (line_word != key_word) return false;
+  }
+  return std::memcmp(s.data(), key_.data(), n) == 0;
 }
 
 void ExportReader::ReadFirstLine(ExportTransaction& t, size_t close, const Date& date,
