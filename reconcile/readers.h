@@ -224,8 +224,16 @@ struct ExportTransaction {
   void Start(int64_t first_line);
 
   int64_t line = 0;
-  Text date_field;
-  Text payee_field;
+  /// Its first line as kept: its date and payee fields are listed from it, and the lines
+  /// after it are compared with its key.
+  std::string first_line;
+  size_t date_end = 0;     ///< the date field, quotes included, is first_line up to here
+  size_t payee_begin = 0;  ///< the payee field as it stands lies from here
+  size_t payee_end = 0;    ///< up to here
+  std::string_view DateField() const { return std::string_view(first_line).substr(0, date_end); }
+  std::string_view PayeeField() const {
+    return std::string_view(first_line).substr(payee_begin, payee_end - payee_begin);
+  }
   bool date_reads = false;
   Date date;
   bool amount_reads = false;
@@ -242,9 +250,6 @@ struct ExportTransaction {
   int64_t category_lines = 0;
   bool categories_read = true;  ///< every category amount reads
   Total category_sum;
-  /// Whether the first category line's amount text equals the amount's text as the
-  /// conversion writes it on the T line: the test of a transaction that comes again.
-  bool first_category_is_whole = false;
 };
 
 /// True when the export's transaction needs a look by its own lines: its category amounts do
@@ -276,7 +281,10 @@ class ExportReader {
   // Takes line_, indented by `spaces` (11 or more), as a stream-layout category line.
   void TakeStreamCategory(ExportTransaction& transaction, size_t spaces);
   // True when line_ begins with the key of the transaction being read.
-  bool RepeatsKey() const;
+  bool RepeatsKey(const ExportTransaction& transaction) const;
+  // The transaction's amount as the conversion writes it on the T line, worked out from its
+  // first line once it is asked for: only a line that repeats the key asks.
+  std::string_view AmountText(const ExportTransaction& transaction);
 
   LineReader lines_;
   ExportLayout layout_;
@@ -286,8 +294,14 @@ class ExportReader {
   /// quoted date's closing quote stands at index 2 or later).
   size_t held_close_ = 0;
   size_t date_close_ = 0;  ///< the same for the transaction's first line
-  std::string key_;   ///< the transaction's first line up to and with the comma after the payee
-  Text amount_text_;  ///< the transaction's amount as the conversion writes it on the T line
+  /// The length of the key of the transaction being read, the line up to and with the comma after
+  /// the payee; 0: it has none.
+  size_t key_end_ = 0;
+  size_t first_column_ = 0;           ///< where the first line's first column begins
+  size_t after_first_column_ = 0;     ///< the comma after it, as the field reader gives it
+  bool first_line_category_ = false;  ///< the first line holds a category line's fields
+  Text amount_text_;                  ///< AmountText(), once worked out
+  bool amount_text_known_ = false;
   bool in_stream_transaction_ = false;  ///< only indented lines since the transaction's first
   int64_t count_ = 0;
   Total total_;
