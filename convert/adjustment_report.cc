@@ -72,8 +72,8 @@ void WriteSection(Conversion& run, const SortedTextSet& set, const AdjustmentRul
 
 }  // namespace
 
-const AdjustmentRules& CategoryRules(const ConversionState& state) {
-  return state.FullCategories ? kFullNameRules : kShortNameRules;
+const AdjustmentRules& CategoryRules(const ConversionOptions& options) {
+  return options.FullCategories ? kFullNameRules : kShortNameRules;
 }
 
 size_t FirstChange(const AdjustmentRules& rules, const AdjustmentRule& rule, const Text& name) {
@@ -104,7 +104,7 @@ void ApplyRule(const AdjustmentRules& rules, const AdjustmentRule& rule, Text& n
 bool RecordAdjustment(SortedTextSet& set, const Text& text) { return set.Add(text); }
 
 void ReportAllAdjustments(Conversion& run) {
-  const AdjustmentRules& rules = CategoryRules(run.state);
+  const AdjustmentRules& rules = CategoryRules(run.options);
   // The last adjustment made is the first section reported.
   for (auto rule = rules.rows.rbegin(); rule != rules.rows.rend(); ++rule) {
     const SortedTextSet& set = run.*rule->registry;

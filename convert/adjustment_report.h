@@ -33,9 +33,9 @@ struct AdjustmentRules {
   bool every_mark;
 };
 
-/// The rules of the form chosen in `state`: names as the QIF readers of MYM's time hold them
+/// The rules of the form chosen in `options`: names as the QIF readers of MYM's time hold them
 /// (colon, slash, cut to 15), or whole names with FullCategories (every slash, nothing else).
-const AdjustmentRules& CategoryRules(const ConversionState& state);
+const AdjustmentRules& CategoryRules(const ConversionOptions& options);
 
 /// What FirstChange gives for a rule that does not change the name.
 constexpr size_t kNoChange = std::string_view::npos;

@@ -29,7 +29,7 @@ inline void StepLine(Conversion& run, int k) {
 
 /// The one step between fields: StepLine(k) in line mode, StepSource(n) in stream mode.
 inline void Advance(Conversion& run, int k, int n) {
-  if (run.state.LineMode) {
+  if (run.options.LineMode) {
     StepLine(run, k);
   } else {
     StepSource(run, n);
@@ -63,7 +63,7 @@ inline size_t StepUntilInLine(ConversionState& s, unsigned char stop_a, unsigned
 /// as the single steps.
 inline void StepUntil(Conversion& run, Text& field, unsigned char stop_a, unsigned char stop_b) {
   ConversionState& s = run.state;
-  if (s.LineMode) {
+  if (run.options.LineMode) {
     size_t from = static_cast<size_t>(s.LinePos - 1);
     size_t end = StepUntilInLine(s, stop_a, stop_b);
     if (end > from) field.Append(s.RecordLine.substr(from, end - from));

@@ -10,24 +10,25 @@ namespace ledgrix {
 namespace {
 
 // Each rule of the chosen form in turn: the name as it stands is recorded in the rule's
-// registry before the rule changes it. What the later rules record follows from the name the
-// first rule that applies records, so when that registry held it already, every later one
-// holds its form too: a name seen before costs one lookup.
+// registry before the rule changes it. The rules are fixed for the run and the registries are
+// sets, so a name seen before gets the form the memo holds and would leave the registries as
+// they are: only a name seen for the first time runs the rules.
 void AdjustName(Conversion& run, Text& name) {
-  const AdjustmentRules& rules = CategoryRules(run.state);
-  bool first = true;
-  bool seen_before = false;
+  std::string_view adjusted;
+  NameMemo::Place place;
+  if (run.AdjustedNames.Find(name.view(), adjusted, place)) {
+    name.Assign(adjusted);
+    return;
+  }
+  const Text seen(name);
+  const AdjustmentRules& rules = CategoryRules(run.options);
   for (const AdjustmentRule& rule : rules.rows) {
     size_t first_change = FirstChange(rules, rule, name);
     if (first_change == kNoChange) continue;
-    if (first) {
-      seen_before = !RecordAdjustment(run.*rule.registry, name);
-      first = false;
-    } else if (!seen_before) {
-      RecordAdjustment(run.*rule.registry, name);
-    }
+    RecordAdjustment(run.*rule.registry, name);
     ApplyRuleFrom(rules, rule, first_change, name);
   }
+  run.AdjustedNames.Record(place, seen.view(), name.view());
 }
 
 // The name into FieldText: from the character the cursor stands on up to the next quote, or
@@ -35,7 +36,7 @@ void AdjustName(Conversion& run, Text& name) {
 // input buffer behind the byte read last, it is copied from there in one piece.
 void ReadName(Conversion& run) {
   ConversionState& s = run.state;
-  if (!s.LineMode && !s.CurText.empty()) {
+  if (!run.options.LineMode && !s.CurText.empty()) {
     unsigned char stop = 0;
     std::string_view name = run.in.TakeRunFromLastByte(s.CurText.Byte(), kQuote, kQuote, stop);
     if (!name.empty()) {
@@ -55,7 +56,7 @@ void ReadName(Conversion& run) {
 void ConvertCategory(Conversion& run) {
   ConversionState& s = run.state;
   s.SplitAmount.Assign(ReadField(run));
-  if (s.LineMode) {
+  if (run.options.LineMode) {
     StepLine(run, 1);
   } else {
     // Every stream-mode category line takes the last byte off TxnAmount before comparing.
@@ -67,35 +68,35 @@ void ConvertCategory(Conversion& run) {
 
   ReadName(run);
 
-  if (!(s.InSplits && s.BypassSplits)) AdjustName(run, s.FieldText);
+  if (!(s.InSplits && run.options.BypassSplits)) AdjustName(run, s.FieldText);
 
   Advance(run, 2, 4);
-  if (!s.LineMode) {
+  if (!run.options.LineMode) {
     // The flag character E marks an expense: its amount is negative.
     if (s.CurChar == 'E') s.SplitAmount.Prepend('-');
     run.in.SkipLine();
   }
 
   if (!s.InSplits) {
-    WriteQifLine(run.out, s.Form, "L", s.FieldText);
+    WriteCategoryLine<'L'>(run.out, run.options, s.FieldText.view());
     ++s.CategoryLines;
     s.CategoryWritten = true;
   } else {
     s.CategoryWritten = false;
   }
   if (s.TxnAmount.view() != s.SplitAmount.view()) s.InSplits = true;
-  if (s.InSplits && !s.BypassSplits) {
-    WriteQifLine(run.out, s.Form, "S", s.FieldText);
+  if (s.InSplits && !run.options.BypassSplits) {
+    WriteCategoryLine<'S'>(run.out, run.options, s.FieldText.view());
     ++s.SplitLines;
-    if (s.OnSplitLine && s.HoldSplitAmounts) {
+    if (s.OnSplitLine && run.options.HoldsSplitAmounts()) {
       // A memo line may follow with the split's E line, which goes before the $ line.
       s.HeldSplitAmount.Assign(s.SplitAmount.view());
       s.SplitAmountHeld = true;
     } else {
-      WriteQifLine(run.out, s.Form, "$", s.SplitAmount);
+      WriteAmountLine<'$'>(run.out, run.options, s.SplitAmount.view());
     }
   }
-  if (s.InSplits && s.BypassSplits) {
+  if (s.InSplits && run.options.BypassSplits) {
     if (s.CategoryWritten) {
       LogEntry(run.error_log(), {"Allocation being bypassed, please adjust manually", s.RecordLine},
                LogKind::kBypassedAllocation);

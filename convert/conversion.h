@@ -3,13 +3,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
-#include "base/run_options.h"
+#include "base/conversion_options.h"
 #include "channel/channel.h"
 #include "channel/console.h"
 #include "convert/conversion_state.h"
 #include "diagnostics/error_log.h"
+#include "diagnostics/name_memo.h"
 #include "diagnostics/sorted_text_set.h"
 #include "input/input_cursor.h"
 #include "platform/charset.h"
@@ -23,18 +23,23 @@ enum class ConsoleForm { kDialogue, kInPlace, kQuiet };
 /// Handed by reference to every recogniser, converter and writer. The channels work over
 /// any source and sinks, so a conversion runs over files or wholly in memory.
 ///
-/// Ownership: the conversion owns its state, its channels' buffers and its registries. It
+/// Ownership: the conversion owns its options (its own copy of the value the run settled,
+/// read in place by every step), its state, its channels' buffers and its registries. It
 /// does not own the source and the three sinks it is built over: the caller keeps them
 /// alive, and does not move them, until the conversion is destroyed, and closes them
 /// through the channels (in.Close, out.Close, log.Close) or itself.
 struct Conversion {
-  Conversion(ByteSource* input, ByteSink* output, ByteSink* error_log, ByteSink* screen,
-             size_t buffer_size = 1 << 16)
-      : in(input, buffer_size),
+  Conversion(const ConversionOptions& settled, ByteSource* input, ByteSink* output,
+             ByteSink* error_log, ByteSink* screen, size_t buffer_size = 1 << 16)
+      : options(settled),
+        in(input, buffer_size),
         out(output, buffer_size),
         log(error_log, buffer_size),
         console(screen) {}
 
+  /// What the answers and the options settled: the same for the whole run. The state holds
+  /// only what changes while the export is read.
+  const ConversionOptions options;
   ConversionState state;
   InputCursor in;     ///< InFile
   OutputChannel out;  ///< OutFile
@@ -43,11 +48,9 @@ struct Conversion {
   SortedTextSet ColonSet;
   SortedTextSet SlashSet;
   SortedTextSet LongSet;
-
-  /// With ImportReady: the TYPE of the !Type: line, and the account whose block comes
-  /// before it (none when empty). Written as given, before the first record.
-  std::string AccountType = "Bank";
-  std::string AccountName;
+  /// Every category name adjusted so far beside its adjusted form: what the registries and
+  /// the rules would give again.
+  NameMemo AdjustedNames;
 
   ConsoleForm console_form = ConsoleForm::kDialogue;
 
@@ -59,21 +62,11 @@ struct Conversion {
   LogCounts LogEntries;
 };
 
-/// The three answers that decide how an export is read: the dialogue's questions, or the
-/// options and defaults that answer them in a run without questions.
-struct Answers {
-  bool line_mode = false;      ///< MYM 9.0 or later: the line layout
-  bool version10 = false;      ///< MYM 10.0: dates of both forms
-  bool bypass_splits = false;  ///< splits left to the log instead of written
-};
-
 /// Makes a fresh conversion ready for ConvertExport, or for one converter at a time: the
-/// answers, the first-line state, the counters of the progress lines, and the choices of
-/// the options (whole category names, the import-ready form and its header, the character
-/// set of the texts; `charset` may be null and must outlive the conversion). The program,
-/// the tests, the fuzz target and the benchmark all set a conversion up through it.
-void SetUpConversion(Conversion& run, const Answers& answers, const RunOptions& options,
-                     const CharsetTable* charset);
+/// first-line state, the counters of the progress lines, and the character set of the texts
+/// (`charset` may be null and must outlive the conversion). The program, the tests, the
+/// fuzz target and the benchmark all set a conversion up through it.
+void SetUpConversion(Conversion& run, const CharsetTable* charset);
 
 /// What a conversion counted, for the summary of a run without questions.
 struct Totals {

@@ -9,7 +9,6 @@
 #include "base/char_text.h"
 #include "base/text.h"
 #include "diagnostics/error_log.h"
-#include "output/qif_writer.h"
 
 namespace ledgrix {
 
@@ -41,8 +40,9 @@ class HeldLines {
   std::vector<uint32_t> ends_;
 };
 
-/// Every field that more than one step of the conversion reads or writes. All start zero,
-/// empty or false. Counters that are shown or compared are 64-bit so that no total wraps.
+/// Every field that more than one step of the conversion reads or writes, and that changes
+/// while the export is read (the options are the conversion's ConversionOptions). All start
+/// zero, empty or false. Counters that are shown or compared are 64-bit so that no total wraps.
 struct ConversionState {
   // Current input position and character.
   unsigned char CurChar = 0;  ///< stream mode: the byte a step read last
@@ -85,18 +85,6 @@ struct ConversionState {
   bool InSplits = false;
   bool CategoryWritten = false;
   bool FirstLine = false;
-
-  // Options, fixed before the main loop.
-  bool LineMode = false;
-  bool Version10 = false;
-  bool BypassSplits = false;
-  /// Category names whole for today's QIF readers: no cut to 15 characters and no colon
-  /// replaced, every slash written as @ (a reader takes what follows a slash as a class);
-  /// L and S lines carry the whole name, like the T line its amount.
-  bool FullCategories = false;
-  bool ImportReady = false;       ///< four-digit years, amounts without trailing spaces
-  bool HoldSplitAmounts = false;  ///< line layout, import-ready, splits written: split memos
-  QifForm Form;                   ///< the two options above as the QIF writer takes them
 
   // Counters of the run.
   int64_t ProgressMark = 0;   ///< the count the next progress line shows; at the end the total

@@ -28,42 +28,30 @@ void LogUnreadRest(Conversion& run) {
 
 }  // namespace
 
-void SetUpConversion(Conversion& run, const Answers& answers, const RunOptions& options,
-                     const CharsetTable* charset) {
+void SetUpConversion(Conversion& run, const CharsetTable* charset) {
   run.state.FirstLine = true;
-  run.state.LineMode = answers.line_mode;
-  run.state.Version10 = answers.version10;
-  run.state.BypassSplits = answers.bypass_splits;
   run.state.ProgressMark = kProgressBatch;
   run.state.BatchCount = 0;
-  run.state.FullCategories = options.full_categories;
-  run.state.ImportReady = options.import_ready;
-  run.state.HoldSplitAmounts = answers.line_mode && options.import_ready && !answers.bypass_splits;
-  run.state.Form = {.whole_names = options.full_categories,
-                    .trimmed_amounts = options.import_ready};
-  if (options.import_ready) {
-    run.AccountType = options.account_type;
-    run.AccountName = options.account_name;
-  }
   run.out.SetCharset(charset);
   run.log.SetCharset(charset);
 }
 
 Totals ConvertExport(Conversion& run) {
   ConversionState& s = run.state;
+  const ConversionOptions& o = run.options;
   Totals totals;
-  if (s.ImportReady) WriteImportHeader(run);
+  if (o.ImportReady) WriteImportHeader(run);
   run.in.SkipLine();
   totals.data_after_title = !run.in.AtEnd();
   s.Log.Bounded = true;
   do {
-    if (s.LineMode) {
+    if (o.LineMode) {
       HandleLine(run);
     } else {
       HandleStreamRecord(run);
     }
   } while (!run.in.AtEnd());
-  if (s.LineMode) FlushTransaction(run);
+  if (o.LineMode) FlushTransaction(run);
   s.Log.Bounded = false;
   LogLeftOutLines(run.error_log());
   LogUnreadRest(run);
@@ -83,6 +71,7 @@ Totals ConvertExport(Conversion& run) {
   run.ColonSet.Release();
   run.SlashSet.Release();
   run.LongSet.Release();
+  run.AdjustedNames.Release();
   run.out.Flush();
   run.log.Flush();
   totals.transactions = s.ProgressMark;

@@ -11,7 +11,7 @@ namespace {
 // moved; the caller moves LinePos past it. Stream mode: the character is read and passed,
 // and CurChar and CurText stay as they are.
 CharText TakeLookAhead(Conversion& run) {
-  if (run.state.LineMode) return LineAt(run, 0);
+  if (run.options.LineMode) return LineAt(run, 0);
   return CharText(run.in.ReadSourceChar());
 }
 
@@ -22,7 +22,7 @@ void ConvertDate(Conversion& run) {
   // Month: one digit only when a "/" follows it; otherwise two characters and a separator
   // that is passed over unseen.
   CharText look = TakeLookAhead(run);
-  if (s.LineMode) s.LinePos += 1;
+  if (run.options.LineMode) s.LinePos += 1;
   s.FieldText.Clear();
   s.FieldText.Append(s.CurText);
   if (look.Is('/')) {
@@ -34,7 +34,7 @@ void ConvertDate(Conversion& run) {
   }
 
   // Day: in line mode a space as its first character becomes "0".
-  if (s.LineMode) {
+  if (run.options.LineMode) {
     s.CurText = LineAt(run, 0);
     if (s.CurText.Is(kSpace)) s.CurText.SetChar('0');
     look = LineAt(run, 1);
@@ -59,7 +59,7 @@ void ConvertDate(Conversion& run) {
   // Year: its third and fourth characters; an import-ready file keeps the first two as well,
   // read by the same steps, so that no reader has to guess the century.
   CharText century[2];
-  if (s.LineMode) {
+  if (run.options.LineMode) {
     century[0] = LineAt(run, 0);
     century[1] = LineAt(run, 1);
     s.CurText = LineAt(run, 2);
@@ -75,14 +75,14 @@ void ConvertDate(Conversion& run) {
     s.CurChar = year[2];
     s.CurText.SetChar(year[2]);
   }
-  if (s.ImportReady) {
+  if (run.options.ImportReady) {
     s.FieldText.Append(century[0]);
     s.FieldText.Append(century[1]);
   }
   s.FieldText.Append(s.CurText);
   s.FieldText.Append(look);
 
-  WriteQifLine(run.out, run.state.Form, "D", s.FieldText);
+  WriteTextLine(run.out, "D", s.FieldText.view());
 }
 
 }  // namespace ledgrix

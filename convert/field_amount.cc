@@ -49,7 +49,7 @@ std::string_view ReadField(Conversion& run) {
   // without a terminator ends where the line or the data runs out; the end mark that a read
   // past the data yields is not part of it.
   std::string_view field;
-  if (s.LineMode) {
+  if (run.options.LineMode) {
     field = CurTextLiesInLine(s) ? ReadFieldOfLine(s) : ReadFieldIntoText(run);
   } else {
     field = ReadFieldOfBuffer(run);
@@ -81,7 +81,7 @@ void ConvertAmount(Conversion& run) {
     s.TxnAmount.Assign(ReadField(run));
     Advance(run, 1, 4);
   }
-  WriteQifLine(run.out, s.Form, "T", s.TxnAmount);
+  WriteAmountLine<'T'>(run.out, run.options, s.TxnAmount.view());
   s.FieldText.Clear();
 }
 

@@ -10,13 +10,13 @@ void WriteHeldLine(Conversion& run, std::string_view line) { PutQifLine(run.out,
 
 // The header is written as given on the command line: never through the character set.
 void WriteImportHeader(Conversion& run) {
-  if (!run.AccountName.empty()) {
+  if (!run.options.AccountName.empty()) {
     run.out.PutRawLine("!Account", "");
-    run.out.PutRawLine("N", run.AccountName);
-    run.out.PutRawLine("T", run.AccountType);
+    run.out.PutRawLine("N", run.options.AccountName);
+    run.out.PutRawLine("T", run.options.AccountType);
     run.out.PutRawLine("^", "");
   }
-  run.out.PutRawLine("!Type:", run.AccountType);
+  run.out.PutRawLine("!Type:", run.options.AccountType);
 }
 
 void FlushTransaction(Conversion& run) {
@@ -33,7 +33,7 @@ void FlushTransaction(Conversion& run) {
   s.HeldAddress.Clear();
   s.HeldMemo.Clear();
   s.HeldLinesFull = false;
-  if (!s.HeldPayee.empty()) WriteQifLine(run.out, run.state.Form, "^", "");
+  if (!s.HeldPayee.empty()) WriteTextLine(run.out, "^", "");
   s.HeldPayee.Clear();
   s.InTxn = false;
   s.CategoryWritten = false;

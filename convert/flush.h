@@ -16,7 +16,7 @@ inline void WriteHeldSplitAmount(Conversion& run) {
   ConversionState& s = run.state;
   if (!s.SplitAmountHeld) return;
   s.SplitAmountHeld = false;
-  WriteQifLine(run.out, s.Form, "$", s.HeldSplitAmount);
+  WriteAmountLine<'$'>(run.out, run.options, s.HeldSplitAmount.view());
 }
 
 /// Line mode: writes a held $ line, the held P, A and M lines and ^ of the open transaction,

@@ -14,11 +14,11 @@ bool IsDigitText(CharText t) { return !t.empty() && t.Byte() >= '0' && t.Byte() 
 void ConvertHeader(Conversion& run) {
   ConversionState& s = run.state;
   Advance(run, 0, 1);
-  if (s.Version10 && s.CurText.Is(kSpace)) s.CurText.SetChar('0');
+  if (run.options.Version10 && s.CurText.Is(kSpace)) s.CurText.SetChar('0');
   if (!IsDigitText(s.CurText)) {
     // Not a transaction. A line-mode line is already read whole and is simply dropped; in
     // stream mode the rest of the line goes to TailText for the log.
-    if (!s.LineMode) {
+    if (!run.options.LineMode) {
       run.in.ReadRest(s.TailText);
       run.in.SkipLine();
     }
@@ -34,9 +34,9 @@ void ConvertHeader(Conversion& run) {
   Advance(run, 0, 2);
   ConvertNumber(run);
   Advance(run, 1, 2);
-  if (s.LineMode) ++s.BatchCount;
+  if (run.options.LineMode) ++s.BatchCount;
   ConvertPayee(run);
-  if (!s.LineMode) return;
+  if (!run.options.LineMode) return;
   // The transaction key: everything up to the character right behind the payee's quote.
   s.KeyLength = s.LinePos;
   s.TxnKey.Assign(s.RecordLine.substr(0, s.LinePos));

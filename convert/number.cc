@@ -11,9 +11,9 @@ void ConvertNumber(Conversion& run) {
     Advance(run, 1, 2);
   } else {
     std::string_view number = ReadField(run);
-    if (!number.empty()) WriteQifLine(run.out, s.Form, "N", number);
+    if (!number.empty()) WriteTextLine(run.out, "N", number);
   }
-  WriteQifLine(run.out, run.state.Form, "C*", "");
+  WriteTextLine(run.out, "C*", "");
 }
 
 }  // namespace ledgrix

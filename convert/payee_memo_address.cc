@@ -22,8 +22,7 @@ std::string_view TakeRestOfLine(Conversion& run) { return run.in.ReadLine(run.st
 
 // Stream mode: writes `code` and `rest` less its last `drop` characters.
 void WriteRestOfLine(Conversion& run, std::string_view code, std::string_view rest, int drop) {
-  WriteQifLine(run.out, run.state.Form, code,
-               SubstringView(rest, 1, static_cast<int>(rest.size()) - drop));
+  WriteTextLine(run.out, code, SubstringView(rest, 1, static_cast<int>(rest.size()) - drop));
 }
 
 // Stream mode: the payee line's rest stays in TailText, as the rest of a refused header's
@@ -63,7 +62,7 @@ void HoldLine(Conversion& run, HeldLines& held, const char* code, int start,
 
 void ConvertPayee(Conversion& run) {
   ConversionState& s = run.state;
-  if (!s.LineMode) {
+  if (!run.options.LineMode) {
     std::string_view rest = TakeRestOfLine(run);
     KeepInTailText(s, rest);
     WriteRestOfLine(run, "P", rest, 2);
@@ -83,7 +82,7 @@ void ConvertPayee(Conversion& run) {
 
 void HandleMemoLine(Conversion& run) {
   ConversionState& s = run.state;
-  if (!s.LineMode) {
+  if (!run.options.LineMode) {
     WriteRestOfLine(run, "M", TakeRestOfLine(run), 1);
     // The character after the memo line is consumed here; a memo ends the transaction.
     s.CurChar = run.in.ReadSourceChar();
@@ -93,8 +92,8 @@ void HandleMemoLine(Conversion& run) {
   if (s.SplitAmountHeld) {
     // Right after a split line: the memo is that split's own, its E line before its $ line.
     int length = static_cast<int>(s.RecordLine.size());
-    WriteQifLine(run.out, s.Form, "E",
-                 SubstringView(s.RecordLine, kMemoTextStart, length - kMemoTextStart));
+    WriteTextLine(run.out, "E",
+                  SubstringView(s.RecordLine, kMemoTextStart, length - kMemoTextStart));
     WriteHeldSplitAmount(run);
     return;
   }
@@ -104,7 +103,7 @@ void HandleMemoLine(Conversion& run) {
 
 void HandleAddressLine(Conversion& run) {
   ConversionState& s = run.state;
-  if (!s.LineMode) {
+  if (!run.options.LineMode) {
     WriteRestOfLine(run, "A", TakeRestOfLine(run), 1);
     return;
   }

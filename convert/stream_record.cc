@@ -71,7 +71,7 @@ void HandleTransactionLines(Conversion& run) {
     }
   } while (!s.TxnDone);
   MarkTransactionCompleted(s);
-  WriteQifLine(run.out, run.state.Form, "^", "");
+  WriteTextLine(run.out, "^", "");
   ++s.BatchCount;
   ReportProgress(run);
 }

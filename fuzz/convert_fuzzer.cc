@@ -7,15 +7,26 @@
 // size changes no result. When bit 7 is set and every 13 of the export stands right before a
 // 10 and every 10 right after a 13, its LF-only copy (each 13 10 written as 10) is converted
 // too and must come out the same, but for the count of bytes after an end mark, which is of
-// the copy's own bytes, and for a log that reached its limit. The rest of the bytes is the
-// export.
+// the copy's own bytes, and for a log that reached its limit.
+//
+// The second byte is the command line, read as the program reads it: bit 0 --import-ready
+// (the form that the buffer sizes and the LF-only copy repeat; the other form is converted
+// and checked too), bit 1 --full-categories, bits 2 and 3 --charset (none, CP850, CP1252,
+// ISO-8859-15), bit 4 --bypass-splits (which answers the third question yes), bits 5 and 6
+// --mym10 (none, --mym10, --no-mym10, none), which answers the second question in place of
+// the first byte's bit 1. The rest of the bytes is the export.
 //
 // What must hold for every input:
 // - the run ends (libFuzzer's -timeout catches a loop);
 // - the output is a sequence of lines, each ended by 13 10, with no other 13 or 10: no line
 //   holds a line end of its own;
-// - no output line holds more than 256 bytes before its 13 10, and in line mode only a T
-//   line may hold 256;
+// - the import-ready form begins with its line !Type:Bank;
+// - no output line holds more than 256 characters before its 13 10 (bytes without a
+//   charset), and in line mode only a T line may hold 256, or with --full-categories an L or
+//   S line too;
+// - with splits bypassed, no S, $ or E line;
+// - with a charset, every channel is the one written without it, each byte turned into its
+//   UTF-8 form by the set's table, but for a log that reached its limit;
 // - in both layouts the number of ^ lines is the console's transaction total;
 // - line mode: the output is a sequence of whole records, each D, T, an optional N, C*, L,
 //   further L, S and $ lines (an E line only right after an S line), then P, the A lines, the
@@ -46,19 +57,49 @@ struct Written {
   std::string console;
 };
 
-Written Convert(std::string_view input, unsigned char options, size_t buffer_size,
-                bool import_ready = false) {
+// The choices of one conversion: the options it settles, and the set its texts are written
+// from (none: as they are).
+struct Setup {
+  ledgrix::ConversionOptions options;
+  const ledgrix::CharsetTable* charset = nullptr;
+};
+
+// The tables of the sets the second byte names, built once.
+const ledgrix::CharsetTable* CharsetOf(unsigned choice) {
+  static const char* const kNames[] = {"CP850", "CP1252", "ISO-8859-15"};
+  static ledgrix::CharsetResult tables[3] = {ledgrix::BuildCharsetTable(kNames[0]),
+                                             ledgrix::BuildCharsetTable(kNames[1]),
+                                             ledgrix::BuildCharsetTable(kNames[2])};
+  if (choice == 0) return nullptr;
+  ledgrix::CharsetResult& built = tables[choice - 1];
+  if (built.status != ledgrix::CharsetStatus::kReady) {
+    std::fprintf(stderr, "no table for %s\n", kNames[choice - 1]);
+    __builtin_trap();
+  }
+  return &built.table;
+}
+
+// The first byte's answers, then the second byte's options over them, as the dialogue
+// takes an option in place of a question.
+Setup SetupOf(unsigned char answers, unsigned char options) {
+  unsigned mym10 = (options >> 5) & 3;
+  Setup setup;
+  setup.options = {
+      .LineMode = (answers & 1) != 0,
+      .Version10 = mym10 == 1 || mym10 == 2 ? mym10 == 1 : (answers & 2) != 0,
+      .BypassSplits = (answers & 4) != 0 || (options & 16) != 0,
+      .FullCategories = (options & 2) != 0,
+      .ImportReady = (options & 1) != 0,
+  };
+  setup.charset = CharsetOf((options >> 2) & 3);
+  return setup;
+}
+
+Written Convert(std::string_view input, const Setup& setup, size_t buffer_size) {
   ledgrix::MemorySource source(input);
   ledgrix::MemorySink out, log, console;
-  ledgrix::Conversion run(&source, &out, &log, &console, buffer_size);
-  ledgrix::Answers answers;
-  answers.line_mode = options & 1;
-  answers.version10 = options & 2;
-  answers.bypass_splits = options & 4;
-  ledgrix::RunOptions run_options;
-  run_options.import_ready = import_ready;
-  run_options.account_type = "Bank";
-  ledgrix::SetUpConversion(run, answers, run_options, nullptr);
+  ledgrix::Conversion run(setup.options, &source, &out, &log, &console, buffer_size);
+  ledgrix::SetUpConversion(run, setup.charset);
   ledgrix::ConvertExport(run);
   run.out.Close();
   run.log.Close();
@@ -109,14 +150,32 @@ bool Starts(std::string_view line, std::string_view code) {
   return line.substr(0, code.size()) == code;
 }
 
+// The characters of an output line: its bytes, or with a charset the UTF-8 characters that
+// each stand for one byte of the export.
+size_t Characters(std::string_view line, const Setup& setup) {
+  if (!setup.charset) return line.size();
+  size_t characters = 0;
+  for (unsigned char c : line) characters += (c & 0xC0) != 0x80;
+  return characters;
+}
+
+// Whether a line-mode line may hold 256 characters: a T line carries its whole amount, and
+// with whole names an L or S line its whole name.
+bool MayHold256(std::string_view line, const Setup& setup) {
+  return Starts(line, "T") ||
+         (setup.options.FullCategories && (Starts(line, "L") || Starts(line, "S")));
+}
+
 // Walks the records of a line-mode output; gives their number.
-int64_t CheckLineModeRecords(const std::vector<std::string_view>& lines) {
+int64_t CheckLineModeRecords(const std::vector<std::string_view>& lines, const Setup& setup) {
   int64_t records = 0;
   Stage stage = Stage::kOutside;
   bool after_split_category = false;  // the line before was an S line
   for (std::string_view line : lines) {
     bool split_category = false;
-    if (line.size() > 255 && !Starts(line, "T")) Violation("line longer than 255 bytes", line);
+    if (Characters(line, setup) > 255 && !MayHold256(line, setup)) {
+      Violation("line longer than 255 characters", line);
+    }
     switch (stage) {
       case Stage::kOutside:
         if (!Starts(line, "D")) Violation("record does not begin with a D line", line);
@@ -226,11 +285,11 @@ std::string WithoutEndMarkCount(const std::string& log, int64_t& bytes) {
 
 // An LF-only copy must give the same files; only the count of bytes after an end mark is of
 // the copy's own bytes, fewer by the 13s left out behind the mark.
-void CheckLfOnlyCopy(std::string_view input, unsigned char options, const Written& written) {
+void CheckLfOnlyCopy(std::string_view input, const Setup& setup, const Written& written) {
   // A full log's limit grows with the input's own bytes, which the copy has fewer of.
   constexpr std::string_view kFull = " log lines were left out: ";
   if (written.log.find(kFull) != std::string::npos) return;
-  Written copy = Convert(LfOnlyCopy(input), options, 1 << 16);
+  Written copy = Convert(LfOnlyCopy(input), setup, 1 << 16);
   if (copy.log.find(kFull) != std::string::npos) return;
   if (copy.out != written.out) Violation("an LF-only copy gives another output", "");
   if (copy.console != written.console) Violation("an LF-only copy gives another console", "");
@@ -247,6 +306,69 @@ void CheckLfOnlyCopy(std::string_view input, unsigned char options, const Writte
   for (char c : behind) line_ends += c == '\r';
   if (copy_bytes != original_bytes - line_ends) {
     Violation("an LF-only copy counts other bytes after its end mark", copy.log);
+  }
+}
+
+// The checks on the shape of one conversion's channels, whatever its options.
+void CheckForm(const Written& written, const Setup& setup) {
+  std::string_view rest;
+  std::vector<std::string_view> lines = SplitLines(written.out, rest);
+  if (!rest.empty()) Violation("output does not end with 13 10", rest);
+  if (setup.options.ImportReady) {
+    if (lines.empty() || lines[0] != "!Type:Bank") {
+      Violation("import-ready output does not begin with !Type:Bank", written.out);
+    }
+    lines.erase(lines.begin());
+  }
+  int64_t record_ends = 0;
+  for (std::string_view line : lines) {
+    if (Characters(line, setup) > 256) Violation("line longer than 256 characters", line);
+    if (line.find_first_of("\r\n") != std::string_view::npos) {
+      Violation("a line holds a 13 or a 10 of its own", line);
+    }
+    if (setup.options.BypassSplits &&
+        (Starts(line, "S") || Starts(line, "$") || Starts(line, "E"))) {
+      Violation("a split line although splits are bypassed", line);
+    }
+    record_ends += line == "^";
+  }
+  int64_t transactions = TransactionTotal(written.console);
+  if (record_ends != transactions) {
+    Violation("the number of ^ lines differs from the transaction total", written.console);
+  }
+  if (setup.options.LineMode) {
+    if (CheckLineModeRecords(lines, setup) != transactions) {
+      Violation("record count differs from the transaction total", written.console);
+    }
+  } else if (!lines.empty() && lines.back() != "^") {
+    Violation("stream-mode output does not end with the line ^", lines.back());
+  }
+}
+
+// The bytes with each turned into its UTF-8 form by the table.
+std::string Translated(std::string_view bytes, const ledgrix::CharsetTable& table) {
+  std::string translated;
+  for (unsigned char c : bytes) translated += table[c].view();
+  return translated;
+}
+
+// A charset changes only how each byte is written: the conversion without it, translated,
+// gives the same channels. A full log's limit counts the bytes written, which grow.
+void CheckCharset(std::string_view input, const Setup& setup, const Written& written) {
+  Setup bytes_as_they_are = setup;
+  bytes_as_they_are.charset = nullptr;
+  Written plain = Convert(input, bytes_as_they_are, 1 << 16);
+  const ledgrix::CharsetTable& table = *setup.charset;
+  if (Translated(plain.out, table) != written.out) {
+    Violation("a charset changes more than each byte's form in the output", written.out);
+  }
+  if (plain.console != written.console) Violation("a charset changes the console", written.console);
+  constexpr std::string_view kFull = " log lines were left out: ";
+  if (plain.log.find(kFull) != std::string::npos || written.log.find(kFull) != std::string::npos) {
+    return;
+  }
+  if (Translated(plain.log, table) != written.log) {
+    Violation("a charset changes more than each byte's form in the error log", written.log);
   }
 }
 
@@ -278,16 +400,11 @@ bool AmountOf(std::string_view text, int64_t& cents) {
 
 // Reconciles `written` against the export and, when the check says Reconciled, holds its
 // claims against the ^ lines and T amounts counted here.
-void CheckReconciliation(std::string_view input, unsigned char options, const std::string& qif,
-                         bool import_ready) {
+void CheckReconciliation(std::string_view input, const Setup& setup, const std::string& qif) {
   ledgrix::MemorySource exported(input);
   ledgrix::MemorySource written(qif);
-  ledgrix::ReconcileOptions opts;
-  opts.layout = options & 1 ? ledgrix::ExportLayout::kLine : ledgrix::ExportLayout::kStream;
-  opts.splits_bypassed = options & 4;
-  opts.import_ready = import_ready;
-  opts.account_type = import_ready ? "Bank" : "";
-  ledgrix::ReconcileResult result = ledgrix::Reconcile(&exported, &written, opts);
+  ledgrix::ReconcileResult result = ledgrix::Reconcile(&exported, &written, setup.options);
+  bool import_ready = setup.options.ImportReady;
   if (!result.Reconciled()) return;
   std::string_view rest;
   int64_t record_ends = 0;
@@ -313,65 +430,29 @@ void CheckReconciliation(std::string_view input, unsigned char options, const st
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
-  unsigned char options = data[0];
-  std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
-  bool line_mode = options & 1;
+  if (size < 2) return 0;
+  Setup setup = SetupOf(data[0], data[1]);
+  std::string_view input(reinterpret_cast<const char*>(data + 2), size - 2);
 
-  Written written = Convert(input, options, 1 << 16);
+  Written written = Convert(input, setup, 1 << 16);
+  CheckForm(written, setup);
+  Setup other_form = setup;
+  other_form.options.ImportReady = !setup.options.ImportReady;
+  Written other = Convert(input, other_form, 1 << 16);
+  CheckForm(other, other_form);
+  if (setup.charset) CheckCharset(input, setup, written);
 
-  std::string_view rest;
-  std::vector<std::string_view> lines = SplitLines(written.out, rest);
-  if (!rest.empty()) Violation("output does not end with 13 10", rest);
-  int64_t record_ends = 0;
-  for (std::string_view line : lines) {
-    if (line.size() > 256) Violation("line longer than 256 bytes", line);
-    if (line.find_first_of("\r\n") != std::string_view::npos) {
-      Violation("a line holds a 13 or a 10 of its own", line);
-    }
-    record_ends += line == "^";
-  }
-  if (record_ends != TransactionTotal(written.console)) {
-    Violation("the number of ^ lines differs from the transaction total", written.console);
-  }
-  if (line_mode) {
-    int64_t records = CheckLineModeRecords(lines);
-    if (records != TransactionTotal(written.console)) {
-      Violation("record count differs from the transaction total", written.console);
-    }
-  } else if (!lines.empty() && lines.back() != "^") {
-    Violation("stream-mode output does not end with the line ^", lines.back());
-  }
-
-  Written ready = Convert(input, options, 1 << 16, /*import_ready=*/true);
-  if (line_mode) {
-    std::string_view ready_rest;
-    std::vector<std::string_view> ready_lines = SplitLines(ready.out, ready_rest);
-    if (!ready_rest.empty()) Violation("import-ready output does not end with 13 10", ready_rest);
-    if (ready_lines.empty() || ready_lines[0] != "!Type:Bank") {
-      Violation("import-ready output does not begin with !Type:Bank", ready.out);
-    }
-    ready_lines.erase(ready_lines.begin());
-    for (std::string_view line : ready_lines) {
-      if (line.find_first_of("\r\n") != std::string_view::npos) {
-        Violation("an import-ready line holds a 13 or a 10 of its own", line);
-      }
-    }
-    if (CheckLineModeRecords(ready_lines) != TransactionTotal(ready.console)) {
-      Violation("import-ready record count differs from the transaction total", ready.console);
-    }
-  }
-
-  if (options & 8) {
-    size_t small_buffer = 1 + ((options >> 4) & 7);
-    Written again = Convert(input, options, small_buffer);
+  unsigned char answers = data[0];
+  if (answers & 8) {
+    size_t small_buffer = 1 + ((answers >> 4) & 7);
+    Written again = Convert(input, setup, small_buffer);
     if (again.out != written.out) Violation("output depends on the buffer size", "");
     if (again.log != written.log) Violation("error log depends on the buffer size", "");
     if (again.console != written.console) Violation("console depends on the buffer size", "");
   }
-  if ((options & 128) && AllLineEndsAreCrLf(input)) CheckLfOnlyCopy(input, options, written);
+  if ((answers & 128) && AllLineEndsAreCrLf(input)) CheckLfOnlyCopy(input, setup, written);
 
-  CheckReconciliation(input, options, written.out, false);
-  CheckReconciliation(input, options, ready.out, true);
+  CheckReconciliation(input, setup, written.out);
+  CheckReconciliation(input, other_form, other.out);
   return 0;
 }

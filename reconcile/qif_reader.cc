@@ -43,7 +43,7 @@ void QifRecord::Start(int64_t record_number) {
 }
 
 bool QifReader::ReadAmount(std::string_view text, int64_t& cents) const {
-  if (!opts_.import_ready && !text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (!opts_.ImportReady && !text.empty() && text.back() == ' ') text.remove_suffix(1);
   return ReadCents(text, cents);
 }
 
@@ -52,7 +52,7 @@ void QifReader::SkipHeader() {
     header_missing_ = true;
     return;
   }
-  std::string_view type = opts_.account_type;
+  std::string_view type = opts_.AccountType;
   if (line_.kept == "!Account") {
     // The account block, up to and with its ^ line: the name and type of the options.
     std::string block;
@@ -60,15 +60,15 @@ void QifReader::SkipHeader() {
       block += line_.kept;
       block += '\n';
     }
-    if (!opts_.account_name.empty() &&
-        block != "N" + opts_.account_name + "\nT" + std::string(type) + "\n") {
+    if (!opts_.AccountName.empty() &&
+        block != "N" + opts_.AccountName + "\nT" + std::string(type) + "\n") {
       header_differs_ = true;
     }
     if (!lines_.Next(line_)) {
       header_missing_ = true;
       return;
     }
-  } else if (!opts_.account_name.empty()) {
+  } else if (!opts_.AccountName.empty()) {
     header_differs_ = true;
   }
   if (Begins(line_.kept, "!Type:")) {
@@ -148,7 +148,7 @@ void QifReader::TakeLine(QifRecord& record, std::string_view line) {
 bool QifReader::Next(QifRecord& record) {
   if (!started_) {
     started_ = true;
-    if (opts_.import_ready) SkipHeader();
+    if (opts_.ImportReady) SkipHeader();
   }
   if (ended_) return false;
   record.Start(count_ + 1);
@@ -180,15 +180,15 @@ bool QifReader::Next(QifRecord& record) {
   return true;
 }
 
-bool HasFindings(const QifRecord& r, const ReconcileOptions& opts) {
+bool HasFindings(const QifRecord& r, const ConversionOptions& opts) {
   bool splits_add_up = r.dollar_lines == 0 || !r.amount_reads || !r.dollars_read ||
                        (r.dollar_sum.in_range && r.dollar_sum.cents == r.cents);
   return r.unclosed || r.d_lines != 1 || !r.date_reads || r.t_lines != 1 || !r.amount_reads ||
          r.s_lines != r.dollar_lines || r.pairs_broken || r.e_outside || !r.dollars_read ||
-         !splits_add_up || (!opts.splits_bypassed && !r.category) || r.l_lines > 1 || r.stray;
+         !splits_add_up || (!opts.BypassSplits && !r.category) || r.l_lines > 1 || r.stray;
 }
 
-void DescribeFindings(const QifRecord& r, const ReconcileOptions& opts, std::string& what) {
+void DescribeFindings(const QifRecord& r, const ConversionOptions& opts, std::string& what) {
   if (r.unclosed) Add(what, "no ^ line ends it");
   if (r.d_lines == 0) {
     Add(what, "no D line");
@@ -223,7 +223,7 @@ void DescribeFindings(const QifRecord& r, const ReconcileOptions& opts, std::str
   }
   if (r.l_lines > 1) {
     Add(what, std::to_string(r.l_lines) + " L lines");
-  } else if (!opts.splits_bypassed && !r.category) {
+  } else if (!opts.BypassSplits && !r.category) {
     Add(what, r.l_lines == 0 ? "no L line" : "empty L line");
   }
   if (r.stray) Add(what, "line that is no QIF field", r.stray_line);

@@ -340,7 +340,7 @@ struct QifRecord {
 /// The QIF file's records in order, with their count and the total of their T amounts.
 class QifReader {
  public:
-  QifReader(ByteSource* source, const ReconcileOptions& opts)
+  QifReader(ByteSource* source, const ConversionOptions& opts)
       : lines_(source, LineEnds::kQif), opts_(opts) {}
 
   /// The next record, or the unclosed rest at the end; false when there is none left.
@@ -363,7 +363,7 @@ class QifReader {
   LineReader lines_;
   Line line_;
   bool held_ = false;
-  ReconcileOptions opts_;
+  const ConversionOptions& opts_;
   bool started_ = false;
   bool ended_ = false;
   int64_t count_ = 0;
@@ -373,10 +373,10 @@ class QifReader {
 };
 
 /// True when a record needs a look by its own lines.
-bool HasFindings(const QifRecord& r, const ReconcileOptions& opts);
+bool HasFindings(const QifRecord& r, const ConversionOptions& opts);
 
 /// Appends what a record needs a look for by its own lines to `what`, each finding after "; "
 /// unless `what` is empty.
-void DescribeFindings(const QifRecord& record, const ReconcileOptions& opts, std::string& what);
+void DescribeFindings(const QifRecord& record, const ConversionOptions& opts, std::string& what);
 
 }  // namespace ledgrix::reconcile

@@ -94,7 +94,8 @@ bool ShowsFindings(const ExportTransaction& t) {
 /// Counts and lists what needs a look, as records and transactions are done with.
 class Collector {
  public:
-  Collector(ReconcileResult& result, const ReconcileOptions& opts) : result_(result), opts_(opts) {}
+  Collector(ReconcileResult& result, const ConversionOptions& opts)
+      : result_(result), opts_(opts) {}
 
   /// A record done with. `pair` is the transaction it matched, if any; `unmatched` is true when
   /// the export was read and no transaction matched it; `in_place_of` the transaction without a
@@ -153,7 +154,7 @@ class Collector {
   }
 
   ReconcileResult& result_;
-  const ReconcileOptions& opts_;
+  const ConversionOptions& opts_;
 };
 
 /// The first stretch where the windows' fronts differ, as the shortest edit script of the two
@@ -295,12 +296,13 @@ bool ReconcileResult::Reconciled() const {
 }
 
 ReconcileResult Reconcile(ByteSource* export_bytes, ByteSource* qif_bytes,
-                          const ReconcileOptions& opts) {
+                          const ConversionOptions& opts) {
   ReconcileResult result;
   reconcile::Collector collector(result, opts);
   reconcile::QifReader qif(qif_bytes, opts);
   if (export_bytes) {
-    reconcile::ExportReader exported(export_bytes, opts.layout);
+    reconcile::ExportReader exported(export_bytes,
+                                     opts.LineMode ? ExportLayout::kLine : ExportLayout::kStream);
     // The two windows and the edit script hold about 200 kilobytes: on the heap, once per
     // reconciliation.
     auto transactions = std::make_unique<reconcile::Transactions>(&exported);

@@ -67,35 +67,15 @@
 #include <string>
 #include <vector>
 
+#include "base/conversion_options.h"
 #include "base/text.h"
 #include "channel/channel.h"
 #include "platform/charset.h"
 
 namespace ledgrix {
 
-/// The export's layout, as far as the run knows it.
-enum class ExportLayout {
-  kEither,  ///< not known: indented category lines are read as the stream layout's
-  kLine,
-  kStream,
-};
-
-/// How the QIF file was written.
-struct ReconcileOptions {
-  ExportLayout layout = ExportLayout::kEither;
-  /// Splits were bypassed: records carry no S and $ lines and need no L line.
-  bool splits_bypassed = false;
-  /// The import-ready form: header lines first, no space after a T or $ amount. Otherwise the
-  /// default form: no header lines, one space allowed after a T or $ amount.
-  bool import_ready = false;
-  /// The import-ready form's account type ("Bank" ... "Oth L") and account name; empty: any
-  /// !Type: line, no account block expected.
-  std::string account_type = {};
-  std::string account_name = {};
-  /// The export's single-byte set, or null: the export's payee fields in the report are turned
-  /// into UTF-8 with it, as the rest of errfile.txt is.
-  const CharsetTable* charset = nullptr;
-};
+/// The export's layout, as the reconciliation reads it.
+enum class ExportLayout { kLine, kStream };
 
 /// A transaction of the export that has no record in the QIF file.
 struct MissingTransaction {
@@ -171,8 +151,14 @@ constexpr int kKeptBytes = 1024;
 /// Reads both files to their end and reconciles them. `export_bytes` may be null: the export
 /// cannot be read twice, and the QIF file is checked on its own. Neither source is closed. A
 /// read failure of either source propagates as the RunFailure it throws.
+///
+/// `written` says how the QIF file was written: the export's layout (LineMode); splits
+/// bypassed (records carry no S and $ lines and need no L line); the import-ready form
+/// (header lines first, no space after a T or $ amount; otherwise no header lines and one
+/// space allowed after a T or $ amount) with its account type and name (an empty type takes
+/// any !Type: line; an empty name expects no account block).
 ReconcileResult Reconcile(ByteSource* export_bytes, ByteSource* qif_bytes,
-                          const ReconcileOptions& opts);
+                          const ConversionOptions& written);
 
 /// Cents as the report writes them: "-1234.50", "+60.00", "0.00".
 std::string FormatAmount(int64_t cents);

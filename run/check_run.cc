@@ -20,18 +20,6 @@ int ReconcileExitStatus(const ReconcileResult& result) {
   return result.Reconciled() ? kExitNormal : kExitDataError;
 }
 
-ReconcileOptions CheckOptions(const RunOptions& options, ExportLayout layout,
-                              const CharsetTable* charset) {
-  ReconcileOptions check;
-  check.layout = layout;
-  check.splits_bypassed = options.bypass_splits;
-  check.import_ready = options.import_ready;
-  check.account_type = options.account_type;
-  check.account_name = options.account_name;
-  check.charset = charset;
-  return check;
-}
-
 int CheckRun(const std::string& input, const std::string& output, const RunOptions& options) {
   QuietenControlEcho();
   // Both names are looked at before either file is read.
@@ -44,13 +32,10 @@ int CheckRun(const std::string& input, const std::string& output, const RunOptio
   try {
     InputFile exported = OpenInputFile(input);
     InputFile qif = OpenInputFile(output);
-    ExportLayout layout = ExportLayout::kEither;
+    // The QIF file was written as a run without questions writes it, in the export's layout.
+    Answers answers = AnswersOf(options);
     std::unique_ptr<ByteSource> export_source;
-    if (options.layout == LayoutChoice::kLine) {
-      layout = ExportLayout::kLine;
-    } else if (options.layout == LayoutChoice::kStream) {
-      layout = ExportLayout::kStream;
-    } else {
+    if (options.layout != LayoutChoice::kLine && options.layout != LayoutChoice::kStream) {
       // Told as --layout=auto tells it, from the export's first lines, which are then read
       // again from memory.
       std::string head;
@@ -60,14 +45,12 @@ int CheckRun(const std::string& input, const std::string& output, const RunOptio
         return Refuse(
             {"Cannot tell the layout of " + ShownName(input) +
              " from its lines: give --layout=line (MYM 9.0 and later) or --layout=stream"});
-      layout = guess == LayoutGuess::kLine ? ExportLayout::kLine : ExportLayout::kStream;
+      answers.line_mode = guess == LayoutGuess::kLine;
       export_source = std::make_unique<PrefixedSource>(std::move(head), exported.source.get());
     }
     ByteSource* export_bytes = export_source ? export_source.get() : exported.source.get();
-    ReconcileResult result =
-        Reconcile(export_bytes, qif.source.get(),
-                  CheckOptions(options, layout,
-                               charset.status == CharsetStatus::kReady ? &charset.table : nullptr));
+    const ConversionOptions written = SettleOptions(answers, options);
+    ReconcileResult result = Reconcile(export_bytes, qif.source.get(), written);
     exported.source->Close();
     qif.source->Close();
     std::string text;

@@ -8,12 +8,6 @@
 
 namespace ledgrix {
 
-/// How the options given with --check say the QIF file was written: its form, its account and
-/// the export's layout and set. `charset` may be null. The answer a run without questions takes
-/// for bypassed splits, as the conversion does.
-ReconcileOptions CheckOptions(const RunOptions& options, ExportLayout layout,
-                              const CharsetTable* charset);
-
 /// The exit status that a reconciliation gives its run: kExitNormal when everything holds,
 /// kExitDataError otherwise.
 int ReconcileExitStatus(const ReconcileResult& result);

@@ -24,12 +24,8 @@ void ReconcileJob(ExportJob& job) {
     return;
   }
   std::unique_ptr<ByteSource> input = ReopenRegularFile(job.input, Channel::kInFile);
-  // What it expects comes from the command line and the answers, not from the conversion.
-  ReconcileOptions options =
-      CheckOptions(job.options, job.answers.line_mode ? ExportLayout::kLine : ExportLayout::kStream,
-                   job.charset);
-  options.splits_bypassed = job.answers.bypass_splits;
-  ReconcileResult result = Reconcile(input.get(), qif.get(), options);
+  // What it expects is what the answers and the options settled, not what the conversion did.
+  ReconcileResult result = Reconcile(input.get(), qif.get(), run.options);
   qif->Close();
   if (input) input->Close();
   run.log.PutRaw(ErrfileSection(result, job.charset));
@@ -112,6 +108,20 @@ Answers AnswersOf(const RunOptions& o) {
   return answers;
 }
 
+ConversionOptions SettleOptions(const Answers& answers, const RunOptions& options) {
+  ConversionOptions settled;
+  settled.LineMode = answers.line_mode;
+  settled.Version10 = answers.version10;
+  settled.BypassSplits = answers.bypass_splits;
+  settled.FullCategories = options.full_categories;
+  settled.ImportReady = options.import_ready;
+  if (options.import_ready) {
+    settled.AccountType = options.account_type;
+    settled.AccountName = options.account_name;
+  }
+  return settled;
+}
+
 ConsoleForm FormOf(const RunOptions& o) {
   return !o.quiet && StandardOutputIsTerminal() ? ConsoleForm::kInPlace : ConsoleForm::kQuiet;
 }
@@ -133,7 +143,7 @@ std::string JobSummary(const ExportJob& job) {
   text += "Converted " + std::to_string(totals.transactions) + " transactions (" +
           std::to_string(totals.category_lines) + " L lines, " +
           std::to_string(totals.split_lines) + " S lines) in the " +
-          LayoutName(run.state.LineMode) + " layout\n";
+          LayoutName(run.options.LineMode) + " layout\n";
   text += "QIF file: " + ShownName(AbsolutePath(job.output), false) + "\n";
   text += "Log: " + ShownName(AbsolutePath(job.log), false) + ": " +
           DescribeLogCounts(run.LogEntries) + "\n";

@@ -35,6 +35,18 @@ struct RunFiles {
   void CloseAfterStop();
 };
 
+/// The three answers that decide how an export is read: the dialogue's questions, or the
+/// options and defaults that answer them in a run without questions.
+struct Answers {
+  bool line_mode = false;      ///< MYM 9.0 or later: the line layout
+  bool version10 = false;      ///< MYM 10.0: dates of both forms
+  bool bypass_splits = false;  ///< splits left to the log instead of written
+};
+
+/// The one options value of a conversion: the answers, and what the options choose beyond
+/// them (whole category names, the import-ready form with its account type and name).
+ConversionOptions SettleOptions(const Answers& answers, const RunOptions& options);
+
 /// One export, its QIF file and its log, and what converting them gave.
 struct ExportJob {
   std::string input, output, log;

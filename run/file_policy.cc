@@ -94,9 +94,10 @@ std::string CreateJobFiles(ExportJob& job, ByteSink* screen, const CharsetTable*
   } catch (const FilesNotDistinct& found) {
     return found.standard_stream ? kStandardStreamIsAFile : NotThreeFiles(job.log);
   }
-  files.run = std::make_unique<Conversion>(files.input ? files.input.get() : files.file.get(),
+  files.run = std::make_unique<Conversion>(SettleOptions(job.answers, job.options),
+                                           files.input ? files.input.get() : files.file.get(),
                                            files.output.get(), files.error_log.get(), screen);
-  SetUpConversion(*files.run, job.answers, job.options, charset);
+  SetUpConversion(*files.run, charset);
   files.run->console_form = form;
   if (form != ConsoleForm::kDialogue) files.run->console.SetLineEnd("\n");
   return "";

@@ -12,8 +12,8 @@
 #include <tuple>
 #include <vector>
 
+#include "base/conversion_options.h"
 #include "convert/adjustment_report.h"
-#include "convert/conversion_state.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
 #include "reconcile/reconcile.h"
@@ -59,9 +59,9 @@ std::string CheckFolder(const std::string& folder) {
 // The L line that names `account` in brackets, as the converter writes it: the category rules
 // of the chosen form apply to the bracketed name as to any category.
 std::string TransferLine(const std::string& account, bool full_categories) {
-  ConversionState state;
-  state.FullCategories = full_categories;
-  const AdjustmentRules& rules = CategoryRules(state);
+  ConversionOptions options;
+  options.FullCategories = full_categories;
+  const AdjustmentRules& rules = CategoryRules(options);
   Text name("[" + account + "]");
   for (const AdjustmentRule& rule : rules.rows) ApplyRule(rules, rule, name);
   return "L" + std::string(name.view());
@@ -272,7 +272,7 @@ std::string SummaryTable(const std::vector<ExportJob>& jobs, const std::string& 
       {"Export", "Layout", "Transactions", "Total", "Reconciled"}};
   for (const ExportJob& job : jobs) {
     const Conversion& run = *job.files.run;
-    rows.push_back({ShownName(job.input, false), run.state.LineMode ? "line" : "stream",
+    rows.push_back({ShownName(job.input, false), run.options.LineMode ? "line" : "stream",
                     std::to_string(job.totals.transactions),
                     job.qif_total_known ? FormatAmount(job.qif_total) : "unknown",
                     job.reconciled_whole ? "yes" : "no, see " + ShownName(job.log, false)});

@@ -163,8 +163,7 @@ TEST(OutputChannel, WritersPassTheFailureOn) {
     std::function<void(Conversion&)> step;
   };
   const std::vector<Case> cases = {
-      {"a QIF line",
-       [](Conversion& run) { WriteQifLine(run.out, run.state.Form, "D", Text("12/31/93")); }},
+      {"a QIF line", [](Conversion& run) { WriteTextLine(run.out, "D", "12/31/93"); }},
       {"a log line",
        [](Conversion& run) { LogLine(run.error_log(), Text("unexpected end of transaction")); }},
   };
@@ -173,7 +172,8 @@ TEST(OutputChannel, WritersPassTheFailureOn) {
     FailingSink out(1), log(1);
     MemorySink screen;
     // A one-byte buffer hands the first byte on as soon as the second arrives.
-    Conversion run(&input, &out, &log, &screen, 1);
+    const ConversionOptions options;
+    Conversion run(options, &input, &out, &log, &screen, 1);
     ExpectFailure([&] { c.step(run); }, kFull, c.shows);
   }
 }

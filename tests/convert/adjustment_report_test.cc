@@ -169,7 +169,7 @@ TEST(AdjustmentReport, RegistryWorkedExampleInLineMode) {
       "\"01/07/1993\",\"\",30.00,\"\",\"Red Cross\",-30.00,\"Gifts/Charity\"",
       "\"01/08/1993\",\"\",40.00,\"\",\"Gas Co\",-40.00,\"Auto:Fuel/Oil\"",
   });
-  Converted c = ConvertInMemory(input, {.line_mode = true});
+  Converted c = ConvertInMemory(input, {.LineMode = true});
   EXPECT_TRUE(SameBytes(Lines({
                             "D01/05/93", "T-10.00", "C*", "LAuto*Fuel@Oil",   "PGas Co",    "^",
                             "D01/06/93", "T-20.00", "C*", "LHousehold*Utili", "PPower Co",  "^",
@@ -214,7 +214,7 @@ TEST(AdjustmentReport, ErrorLogSampleInStreamMode) {
     out.push_back("^");
   }
   input += "\"Refused line\"\r\n";
-  Converted c = ConvertInMemory(input, {.line_mode = false});
+  Converted c = ConvertInMemory(input, {.LineMode = false});
   EXPECT_TRUE(SameBytes(Lines(out), c.out));
   EXPECT_TRUE(SameBytes(Lines({
                             "EOT test loop",

@@ -113,7 +113,7 @@ TEST(ConvertCategory, SingleCategoryTableInLineMode) {
        {}},
   };
   for (const LineCase& c : cases) {
-    MemoryConversion m("", {.line_mode = true});
+    MemoryConversion m("", {.LineMode = true});
     m.SetLine(kKey + c.fields, static_cast<int>(kKey.size()) + 1);
     m.state().TxnAmount = Text("-10.00");
     ConvertCategory(m.run());
@@ -138,7 +138,7 @@ const std::string kShopLine = "\"01/08/1993\",\"\",10.00,\"\",\"Shop\",-10.00,\"
 
 TEST(ConvertCategory, ThreeWaySplitInLineMode) {
   const std::string input = Lines({"Export", kHardware1, kHardware2, kHardware3, kShopLine});
-  Converted c = ConvertInMemory(input, {.line_mode = true});
+  Converted c = ConvertInMemory(input, {.LineMode = true});
   EXPECT_TRUE(
       SameBytes(Lines({"D01/07/93", "T-100.00", "N1235", "C*", "LHousehold", "SHousehold",
                        "$-60.00", "SAuto*Parts", "$-25.00", "SGifts", "$-15.00", "PHardware Store",
@@ -154,7 +154,7 @@ TEST(ConvertCategory, ThreeWaySplitInLineMode) {
 
 TEST(ConvertCategory, ThreeWaySplitBypassedInLineMode) {
   const std::string input = Lines({"Export", kHardware1, kHardware2, kHardware3, kShopLine});
-  Converted c = ConvertInMemory(input, {.line_mode = true, .bypass_splits = true});
+  Converted c = ConvertInMemory(input, {.LineMode = true, .BypassSplits = true});
   EXPECT_TRUE(
       SameBytes(Lines({"D01/07/93", "T-100.00", "N1235", "C*", "LHousehold", "PHardware Store", "^",
                        "D01/08/93", "T-10.00", "C*", "LMisc", "PShop", "^"}),
@@ -171,7 +171,7 @@ TEST(ConvertCategory, FirstAmountEqualToTheTotalThenASecondThatDiffers) {
       "\"01/05/1994\",\"\",20.00,\"\",\"Market\",-20.00,\"Food\"",
       "\"01/05/1994\",\"\",20.00,\"\",\"Market\",-5.00,\"Drinks\"",
   });
-  Converted c = ConvertInMemory(input, {.line_mode = true});
+  Converted c = ConvertInMemory(input, {.LineMode = true});
   EXPECT_TRUE(SameBytes(Lines({"D01/05/94", "T-20.00", "C*", "LFood", "LDrinks", "SDrinks",
                                "$-5.00", "PMarket", "^"}),
                         c.out));
@@ -256,7 +256,7 @@ TEST(ConvertCategory, StreamModeTable) {
        26},
   };
   for (const StreamCase& c : cases) {
-    MemoryConversion m(c.rest, {.line_mode = false, .bypass_splits = c.bypass});
+    MemoryConversion m(c.rest, {.LineMode = false, .BypassSplits = c.bypass});
     m.state().TxnAmount = Text(c.txn_amount);
     m.state().CurChar = c.first;
     m.state().CurText = CharText(c.first);
@@ -274,7 +274,7 @@ TEST(ConvertCategory, StreamModeTable) {
 TEST(ConvertCategory, StreamModeLaterLinesOfASplit) {
   for (bool bypass : {false, true}) {
     MemoryConversion m("0.00, \"Auto:Parts\", \"E\"\r\n",
-                       {.line_mode = false, .bypass_splits = bypass});
+                       {.LineMode = false, .BypassSplits = bypass});
     m.state().TxnAmount = Text("-100.0");
     m.state().InSplits = true;
     m.state().CurChar = '5';

@@ -39,7 +39,7 @@ TEST(ReadFieldLineMode, FieldTable) {
   for (const FieldCase& c : FieldTable()) {
     for (bool entry_in_line : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (entry_in_line ? ", entry in the line" : ""));
-      MemoryConversion conv("", {.line_mode = true});
+      MemoryConversion conv("", {.LineMode = true});
       std::string line = entry_in_line ? c.entry + c.follows : c.follows;
       int start = entry_in_line ? 1 + static_cast<int>(c.entry.size()) : 1;
       conv.SetLine(line, start);
@@ -56,7 +56,7 @@ TEST(ReadFieldLineMode, FieldTable) {
 // A CurText that is not the line's byte before LinePos (a space the header step read as "0")
 // is the field's first character all the same.
 TEST(ReadFieldLineMode, CurTextOtherThanTheLinesByte) {
-  MemoryConversion conv("", {.line_mode = true});
+  MemoryConversion conv("", {.LineMode = true});
   conv.SetLine(" 12,Z", 2);
   conv.state().CurText = CharText("0");
   EXPECT_EQ(std::string(ReadField(conv.run())), "012");
@@ -69,7 +69,7 @@ TEST(ReadFieldStreamMode, FieldTable) {
   for (const FieldCase& c : FieldTable()) {
     for (bool entry_read : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (entry_read ? ", entry read from the input" : ""));
-      MemoryConversion conv(entry_read ? c.entry + c.follows : c.follows, {.line_mode = false});
+      MemoryConversion conv(entry_read ? c.entry + c.follows : c.follows, {.LineMode = false});
       if (entry_read && !c.entry.empty()) conv.run().in.ReadSourceChar();
       conv.state().CurText = CharText(c.entry);
       std::string_view field = ReadField(conv.run());
@@ -99,8 +99,8 @@ TEST(ReadFieldStreamMode, SameFieldWhereverTheBufferEnds) {
       SCOPED_TRACE(Escape(c.field.substr(0, 8)) + ", buffer " + std::to_string(buffer));
       MemorySource source(c.input);
       MemorySink out, log, screen;
-      Conversion run(&source, &out, &log, &screen, buffer);
-      SetUpConversion(run, {.line_mode = false}, RunOptions{}, nullptr);
+      Conversion run(kStreamMode, &source, &out, &log, &screen, buffer);
+      SetUpConversion(run, nullptr);
       run.state.CurChar = run.in.ReadSourceChar();
       run.state.CurText.SetChar(run.state.CurChar);
       EXPECT_EQ(Escape(ReadField(run)), Escape(c.field));
@@ -110,7 +110,7 @@ TEST(ReadFieldStreamMode, SameFieldWhereverTheBufferEnds) {
 }
 
 TEST(ReadFieldLineMode, FillsAll255Characters) {
-  MemoryConversion conv("", {.line_mode = true});
+  MemoryConversion conv("", {.LineMode = true});
   conv.SetLine(std::string(254, '2') + ",", 1);
   conv.state().CurText = CharText("1");
   std::string_view field = ReadField(conv.run());
@@ -120,7 +120,7 @@ TEST(ReadFieldLineMode, FillsAll255Characters) {
 }
 
 TEST(ReadFieldStreamMode, KeepsTheFirst255AndReadsToTheTerminator) {
-  MemoryConversion conv(std::string(300, '2') + ",Z", {.line_mode = false});
+  MemoryConversion conv(std::string(300, '2') + ",Z", {.LineMode = false});
   conv.state().CurText = CharText("1");
   std::string_view field = ReadField(conv.run());
   EXPECT_EQ(std::string(field), "1" + std::string(254, '2'));
@@ -129,7 +129,7 @@ TEST(ReadFieldStreamMode, KeepsTheFirst255AndReadsToTheTerminator) {
 }
 
 TEST(ReadFieldStreamMode, LineEndBytesAreOrdinary) {
-  MemoryConversion conv("2\r\n3,Z", {.line_mode = false});
+  MemoryConversion conv("2\r\n3,Z", {.LineMode = false});
   conv.state().CurText = CharText("1");
   std::string_view field = ReadField(conv.run());
   EXPECT_EQ(std::string(field), "12\r\n3");
@@ -162,7 +162,7 @@ TEST(ReadField, StopsWhereTheLineOrTheDataEnds) {
   };
   for (const UnendedCase& c : cases) {
     SCOPED_TRACE(c.name);
-    MemoryConversion conv(c.line_mode ? "" : c.follows, {.line_mode = c.line_mode});
+    MemoryConversion conv(c.line_mode ? "" : c.follows, {.LineMode = c.line_mode});
     if (c.line_mode) conv.SetLine(c.follows, 1);
     conv.state().CurText = CharText(c.entry);
     std::string_view field = ReadField(conv.run());
@@ -170,58 +170,55 @@ TEST(ReadField, StopsWhereTheLineOrTheDataEnds) {
   }
 }
 
-// ConvertAmount from the first amount column's first character. Line mode: RecordLine is
-// `record` and LinePos `line_pos`; stream mode: the input is `record`.
+// ConvertAmount, seen in the whole record: the T line, and the number, payee and category
+// that the fixed steps read from where the amount ended.
 struct AmountCase {
   const char* name;
   bool line_mode;
-  std::string record;
-  int line_pos;
-  std::string entry;
-  std::string amount;    // TxnAmount, also the text of the T line
-  std::string cur_text;  // CurText afterwards
-  int line_pos_after;    // line mode
-  unsigned char next;    // stream mode: the next unread character
+  std::vector<std::string> records;  // the export after its title line
+  std::vector<std::string> out;      // the whole record written
 };
 
 TEST(ConvertAmount, AmountExamples) {
-  const std::string long_amount = "1" + std::string(254, '2');
+  const std::string end_line(5, ' ');
   const std::vector<AmountCase> cases = {
-      {"line mode: first column empty, the second made negative", true,
-       R"("01/05/1993","",25.00,1234,"Corner Grocery",-25.00,"Groceries")", 15, "\"", "-25.00", ",",
-       23, 0},
-      {"line mode: the first column as it stands", true,
-       R"("01/06/1993",250.00,"","","Payroll",250.00,"Salary")", 15, "2", "250.00", "\"", 23, 0},
-      {"line mode: a negative payment is a deposit, its minus dropped", true,
-       R"("01/05/1993","",-5.00,"","X",5.00,"Y")", 15, "\"", "5.00", ",", 23, 0},
-      {"line mode: a payment of a minus alone leaves nothing", true,
-       R"("01/05/1993","",-,"","X",5.00,"Y")", 15, "\"", "", ",", 19, 0},
-      {"stream mode: a negative payment, the space kept", false, "\", -19.99 ,101", 0, "\"",
-       "19.99 ", " ", 0, ','},
-      {"stream mode: first column empty, the space kept", false, "\", 25.00 ,101", 0, "\"",
-       "-25.00 ", " ", 0, ','},
-      {"stream mode: the first column, then four characters", false, "50.00 ,\"\",101,", 0, "2",
-       "250.00 ", ",", 0, '1'},
-      {"stream mode: a 255-character amount", false, std::string(300, '2') + " ,\"\",101,", 0, "1",
-       long_amount, ",", 0, '1'},
+      {"line mode: first column empty, the second made negative",
+       true,
+       {R"("01/05/1993","",25.00,1234,"Corner Grocery",-25.00,"Groceries")"},
+       {"D01/05/93", "T-25.00", "N1234", "C*", "LGroceries", "PCorner Grocery", "^"}},
+      {"line mode: the first column as it stands",
+       true,
+       {R"("01/06/1993",250.00,"","","Payroll",250.00,"Salary")"},
+       {"D01/06/93", "T250.00", "C*", "LSalary", "PPayroll", "^"}},
+      {"line mode: a negative payment is a deposit, its minus dropped",
+       true,
+       {R"("01/05/1993","",-5.00,"","X",5.00,"Y")"},
+       {"D01/05/93", "T5.00", "C*", "LY", "PX", "^"}},
+      // The amount is empty, and the category amount differs from it: a split.
+      {"line mode: a payment of a minus alone leaves nothing",
+       true,
+       {R"("01/05/1993","",-,"","X",5.00,"Y")"},
+       {"D01/05/93", "T", "C*", "LY", "SY", "$5.00", "PX", "^"}},
+      {"stream mode: a negative payment, the space kept",
+       false,
+       {R"("01/05/1993", "", -19.99 ,101, "X",)", std::string(12, ' ') + R"(19.99, "Y", "I")",
+        end_line},
+       {"D01/05/93", "T19.99 ", "N101", "C*", "PX", "LY", "^"}},
+      // The T line carries the whole amount: 256 characters for a 255-character one; the
+      // field is read on to its space, so the number and the payee read as they stand.
+      {"stream mode: a 255-character amount from the first column",
+       false,
+       {R"("01/05/1993", 1)" + std::string(300, '2') + R"( ,"", 101, "X",)",
+        std::string(12, ' ') + R"(5.00, "Y", "I")", end_line},
+       {"D01/05/93", "T1" + std::string(254, '2'), "N101", "C*", "PX", "LY", "SY", "$5.00", "^"}},
   };
   for (const AmountCase& c : cases) {
     SCOPED_TRACE(c.name);
-    MemoryConversion conv(c.line_mode ? "" : c.record, {.line_mode = c.line_mode});
-    ConversionState& s = conv.state();
-    if (c.line_mode) conv.SetLine(c.record, c.line_pos);
-    s.CurText = CharText(c.entry);
-    ConvertAmount(conv.run());
-    // The T line carries the whole amount: 256 characters for a 255-character one.
-    EXPECT_TRUE(SameBytes("T" + c.amount + "\r\n", conv.FlushedOut()));
-    EXPECT_EQ(std::string(s.TxnAmount.view()), c.amount);
-    EXPECT_TRUE(s.FieldText.empty());
-    EXPECT_EQ(std::string(s.CurText.view()), c.cur_text);
-    if (c.line_mode) {
-      EXPECT_EQ(s.LinePos, c.line_pos_after);
-    } else {
-      EXPECT_EQ(conv.run().in.ReadSourceChar(), c.next);
-    }
+    std::vector<std::string> lines = {"Export"};
+    lines.insert(lines.end(), c.records.begin(), c.records.end());
+    Converted converted = ConvertInMemory(Lines(lines), {.LineMode = c.line_mode});
+    EXPECT_TRUE(SameBytes(Lines(c.out), converted.out));
+    EXPECT_TRUE(SameBytes("", converted.log));
   }
 }
 

@@ -169,12 +169,12 @@ TEST(FullCategories, NameTableInBothLayouts) {
       std::string shows = std::string(c.shows) + (full ? ", whole names" : ", short names");
 
       Converted line =
-          ConvertInMemory(LineModeExport(c.name), {.line_mode = true, .full_categories = full});
+          ConvertInMemory(LineModeExport(c.name), {.LineMode = true, .FullCategories = full});
       EXPECT_TRUE(SameBytes(LineModeQif(form), line.out)) << shows << ", line mode";
       EXPECT_TRUE(SameBytes(expected_log, line.log)) << shows << ", line mode";
 
       Converted stream =
-          ConvertInMemory(StreamModeExport(c.name), {.line_mode = false, .full_categories = full});
+          ConvertInMemory(StreamModeExport(c.name), {.LineMode = false, .FullCategories = full});
       EXPECT_TRUE(SameBytes(StreamModeQif(form), stream.out)) << shows << ", stream mode";
       EXPECT_TRUE(SameBytes(expected_log, stream.log)) << shows << ", stream mode";
     }
@@ -196,14 +196,14 @@ TEST(FullCategories, NamesOfTheFullLengthOfAText) {
   };
   for (const Case& c : cases) {
     Converted whole =
-        ConvertInMemory(StreamModeExport(c.name), {.line_mode = false, .full_categories = true});
+        ConvertInMemory(StreamModeExport(c.name), {.LineMode = false, .FullCategories = true});
     ASSERT_EQ(("L" + adjusted).size(), 256u);
     EXPECT_TRUE(SameBytes(StreamModeQif(adjusted), whole.out)) << c.shows;
     std::string entry = Entry(kept, 1, adjusted);
     ASSERT_EQ(entry.size(), 516u);
     EXPECT_TRUE(SameBytes(Lines({kSlashHeading, entry, "", ""}), whole.log)) << c.shows;
 
-    Converted cut = ConvertInMemory(StreamModeExport(c.name), {.line_mode = false});
+    Converted cut = ConvertInMemory(StreamModeExport(c.name), {.LineMode = false});
     EXPECT_TRUE(SameBytes(StreamModeQif(std::string(15, 'n')), cut.out)) << c.shows;
     EXPECT_TRUE(
         SameBytes(Lines({kLongHeading, Entry(kept, 1, std::string(15, 'n')), "", ""}), cut.log))
@@ -227,8 +227,8 @@ TEST(FullCategories, LineLengthRule) {
       {"P is still cut", "P", "P" + text.substr(0, 254)},
   };
   for (const Case& c : cases) {
-    MemoryConversion m("", {.full_categories = true});
-    WriteQifLine(m.run().out, m.run().state.Form, c.code, Text(text));
+    MemoryConversion m("", {.LineMode = true, .FullCategories = true});
+    WriteLineOfCode(m.run(), c.code, text);
     EXPECT_TRUE(SameBytes(c.line + "\r\n", m.FlushedOut())) << c.shows;
   }
 }
@@ -238,9 +238,8 @@ TEST(FullCategories, LineLengthRule) {
 TEST(FullCategories, BypassedSplitLinesAreNotRecorded) {
   const std::string first = "\"01/05/1993\",\"\",30.00,\"\",\"Shop\",-20.00,\"Gifts/Cards\"";
   const std::string second = "\"01/05/1993\",\"\",30.00,\"\",\"Shop\",-10.00,\"Books/Music\"";
-  Converted c =
-      ConvertInMemory(Lines({"Export", first, second}),
-                      {.line_mode = true, .bypass_splits = true, .full_categories = true});
+  Converted c = ConvertInMemory(Lines({"Export", first, second}),
+                                {.LineMode = true, .BypassSplits = true, .FullCategories = true});
   EXPECT_TRUE(
       SameBytes(Lines({"D01/05/93", "T-30.00", "C*", "LGifts@Cards", "PShop", "^"}), c.out));
   EXPECT_TRUE(SameBytes(Lines({"Allocation being bypassed, please adjust manually", first, second,
@@ -251,7 +250,7 @@ TEST(FullCategories, BypassedSplitLinesAreNotRecorded) {
 // The whole-name report lines of the slash registry, and no section for the registries that
 // the form has no rule for, whatever they hold.
 TEST(FullCategories, ReportsTheSlashRegistryAlone) {
-  MemoryConversion m("", {.full_categories = true});
+  MemoryConversion m("", {.LineMode = true, .FullCategories = true});
   for (SortedTextSet* set : {&m.run().ColonSet, &m.run().LongSet, &m.run().SlashSet}) {
     RecordAdjustment(*set, Text("Auto:Fuel/Oil/Gas"));
     RecordAdjustment(*set, Text("/"));
@@ -267,7 +266,7 @@ TEST(FullCategories, ReportsTheSlashRegistryAlone) {
 // point; the whole forms below are worked out from the names of each input.
 struct ExportCase {
   const char* fixture;
-  Options options;
+  ConversionOptions options;
   std::vector<std::pair<std::string, std::string>> lines;  // short form, whole form
   std::vector<std::string> slash_section;                  // the whole report
 };
@@ -358,14 +357,14 @@ TEST(FullCategories, WholeExportsChangeOnlyTheirCategoryLinesAndReport) {
       Entry("Utilities:Gas/Electric", 13, "Utilities:Gas@Electric"),
   };
   const std::vector<ExportCase> cases = {
-      {"line_mode_full", {.line_mode = true}, Both(kLineModeL, kLineModeS), line_slashes},
+      {"line_mode_full", {.LineMode = true}, Both(kLineModeL, kLineModeS), line_slashes},
       {"line_mode_bypass",
-       {.line_mode = true, .bypass_splits = true},
+       {.LineMode = true, .BypassSplits = true},
        kLineModeL,
        line_bypass_slashes},
-      {"stream_mode_full", {.line_mode = false}, Both(kStreamModeL, kStreamModeS), stream_slashes},
+      {"stream_mode_full", {.LineMode = false}, Both(kStreamModeL, kStreamModeS), stream_slashes},
       {"stream_mode_bypass",
-       {.line_mode = false, .bypass_splits = true},
+       {.LineMode = false, .BypassSplits = true},
        kStreamModeL,
        stream_slashes},
   };
@@ -380,8 +379,8 @@ TEST(FullCategories, WholeExportsChangeOnlyTheirCategoryLinesAndReport) {
     EXPECT_TRUE(SameBytes(qif, short_names.out)) << c.fixture << ": without whole names";
     EXPECT_TRUE(SameBytes(errfile, short_names.log)) << c.fixture << ": without whole names";
 
-    Options full = c.options;
-    full.full_categories = true;
+    ConversionOptions full = c.options;
+    full.FullCategories = true;
     Converted whole = ConvertInMemory(input, full);
     EXPECT_TRUE(SameBytes(WithWholeForms(qif, c.lines), whole.out)) << c.fixture;
     // The messages before the report stay; the report is the slash section alone.

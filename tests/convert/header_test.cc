@@ -1,191 +1,161 @@
 // The transaction header: the digit test on the date's first character, the fixed steps
-// between the header fields in both layouts, and what an accepted or rejected header leaves
-// in the conversion state.
-#include <functional>
-#include <optional>
+// between the header fields in both layouts, and what an accepted or rejected header writes
+// to the QIF file, errfile.txt and the console.
 #include <string>
 #include <vector>
 
-#include "convert/advance.h"
-#include "convert/converters.h"
 #include "tests/support/harness.h"
+#include "tests/support/lines.h"
 
 namespace ledgrix::testing {
 namespace {
 
-// One step of the header conversion, as ConvertHeader takes it.
-struct Step {
-  const char* name;
-  std::function<void(Conversion&)> call;
-  std::string cur_text;  // CurText afterwards
-  int line_pos;          // LinePos afterwards (line mode)
-  std::string written;   // the QIF bytes this step writes
-};
-
-// Walks the steps on one conversion, checking the cursor and the new output after each.
-void WalkSteps(MemoryConversion& conv, const std::vector<Step>& steps, bool line_mode) {
-  size_t written_before = 0;
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.name);
-    step.call(conv.run());
-    const ConversionState& s = conv.state();
-    EXPECT_EQ(std::string(s.CurText.view()), step.cur_text);
-    if (line_mode) {
-      EXPECT_EQ(s.LinePos, step.line_pos);
-    }
-    std::string out = conv.FlushedOut();
-    EXPECT_TRUE(SameBytes(step.written, out.substr(written_before)));
-    written_before = out.size();
-  }
-}
-
-// The grocery header line of 58 characters; the opening quote has been taken.
+// The grocery header line of 58 characters.
 const std::string kGroceryLine = R"("12/31/1993","",50.00,"","Grocery Store",-50.00,"Food","E")";
 
-TEST(HeaderLineMode, StepTable) {
-  MemoryConversion conv("", kLineMode);
-  conv.SetLine(kGroceryLine, 2);
-  conv.state().CurText = CharText("\"");
-  WalkSteps(
-      conv,
-      {
-          {"first date character", [](Conversion& r) { Advance(r, 0, 1); }, "1", 3, ""},
-          {"date", ConvertDate, "9", 12, Lines({"D12/31/93"})},
-          {"past the date's closing quote and comma", [](Conversion& r) { Advance(r, 2, 4); }, "\"",
-           15, ""},
-          {"amount", ConvertAmount, ",", 23, Lines({"T-50.00"})},
-          {"to the number field", [](Conversion& r) { Advance(r, 0, 2); }, "\"", 24, ""},
-          {"number and cleared mark", ConvertNumber, ",", 26, Lines({"C*"})},
-          {"to the payee's first character", [](Conversion& r) { Advance(r, 1, 2); }, "G", 28, ""},
-          {"payee, held and not written", ConvertPayee, "", 41, ""},
-      },
-      true);
-  EXPECT_EQ(std::string(conv.state().HeldPayee.view()), "PGrocery Store");
-}
-
-TEST(HeaderStreamMode, StepTable) {
-  // The header line after its opening quote, which the record loop has read.
-  MemoryConversion conv("12/31/1993\", \"\", 50.00 ,101, \"Grocery Store\",\r\nNEXT", kStreamMode);
-  conv.state().CurText = CharText("\"");
-  conv.state().CurChar = '"';
-  WalkSteps(
-      conv,
-      {
-          {"first date character", [](Conversion& r) { Advance(r, 0, 1); }, "1", 0, ""},
-          {"date", ConvertDate, "9", 0, Lines({"D12/31/93"})},
-          {"closing quote and the next three", [](Conversion& r) { Advance(r, 2, 4); }, "\"", 0,
-           ""},
-          {"amount, ended by a space", ConvertAmount, " ", 0, Lines({"T-50.00 "})},
-          {"to the number field", [](Conversion& r) { Advance(r, 0, 2); }, "1", 0, ""},
-          {"number and cleared mark", ConvertNumber, ",", 0, Lines({"N101", "C*"})},
-          {"to the payee's opening quote", [](Conversion& r) { Advance(r, 1, 2); }, "\"", 0, ""},
-          {"payee, written at once", ConvertPayee, "\"", 0, Lines({"PGrocery Store"})},
-      },
-      false);
-  // The payee took the rest of the line and its line end.
-  EXPECT_EQ(conv.run().in.ReadSourceChar(), 'N');
-}
-
-// A whole ConvertHeader call. Line mode: `record` is RecordLine, with the opening quote
-// taken (LinePos 2), and the input holds only the next line, which must stay unread. Stream
-// mode: `record` is the header line after its opening quote, followed in the input by a line
-// end and the next line.
+// Whether a header is taken, seen in the whole conversion: an accepted one gives its record,
+// each of its fields read at the fixed step from the one before it (the grocery lines are the
+// layouts' worked examples; number_test.cc and date_test.cc show steps that land elsewhere),
+// and is counted in the console's totals (line mode counts its record too); a refused one
+// gives nothing in line mode and the EOT block in stream mode, where the rest of its line
+// is shown. After a split transaction an accepted header first writes one empty log line.
 struct HeaderCase {
   const char* name;
-  Options options;
-  bool in_splits;  // the previous transaction was written as a split transaction
-  std::string record;
-  bool accepted;
-  std::string out;
-  std::string log;
-  std::optional<std::string> tail;  // TailText afterwards, where it is defined
-  std::string key;                  // line mode, accepted: TxnKey
+  ConversionOptions options;
+  std::vector<std::string> records;  // the export after its title line
+  std::vector<std::string> out;
+  std::vector<std::string> log;
+  int transactions;  // the console's totals
+  int records_counted;
 };
 
-constexpr Options kLineModeV10{.line_mode = true, .version10 = true};
-constexpr Options kStreamModeV10{.line_mode = false, .version10 = true};
-constexpr Options kLineModeBypass{.line_mode = true, .bypass_splits = true};
+const ConversionOptions kLineModeV10{.LineMode = true, .Version10 = true};
+const ConversionOptions kStreamModeV10{.LineMode = false, .Version10 = true};
+const ConversionOptions kLineModeBypass{.LineMode = true, .BypassSplits = true};
 
-const std::string kShopLine = R"(" 1/ 5/1993","",10.00,"","Shop",-10.00,"Misc")";
-const std::string kShopStream = R"( 1/ 5/1993", "", 10.00 ,"", "Shop",)";
-const std::string kGroceryStream = R"(12/31/1993", "", 50.00 ,101, "Grocery Store",)";
-const std::string kGroceryKey = R"("12/31/1993","",50.00,"","Grocery Store",)";
-// What an untouched TailText holds in these cases.
-const std::string kOldTail = "kept";
+// The EOT block of a refused stream-mode record: the record as read without its opening
+// quote, and the transactions completed before it.
+std::vector<std::string> EotBlock(const std::string& record, int completed) {
+  return {"EOT test loop", "unexpected data on header record", "record ==> " + record + " bypassed",
+          "last good record count = " + std::to_string(completed), ""};
+}
 
 TEST(Header, AcceptsOrRejects) {
+  const std::string shop_line = R"(" 1/ 5/1993","",10.00,"","Shop",-10.00,"Misc")";
+  const std::string split_line = R"("12/30/1993","",30.00,"","Shop",-10.00,"Misc")";
+  const std::vector<std::string> split_record = {"D12/30/93", "T-30.00", "C*",    "LMisc",
+                                                 "SMisc",     "$-10.00", "PShop", "^"};
+  const std::vector<std::string> grocery = {"D12/31/93", "T-50.00",        "C*",
+                                            "LFood",     "PGrocery Store", "^"};
+  auto then = [](std::vector<std::string> first, const std::vector<std::string>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+  };
+  const std::string end_line(5, ' ');
+  const std::string grocery_stream = R"("12/31/1993", "", 50.00 ,101, "Grocery Store",)";
+  const std::string food = std::string(12, ' ') + R"(50.00, "Food", "E")";
+  const std::vector<std::string> grocery_stream_record = {
+      "D12/31/93", "T-50.00 ", "N101", "C*", "PGrocery Store", "LFood", "^"};
+  const std::vector<std::string> split_stream = {R"("12/30/1993", "", 30.00 ,"", "Shop",)",
+                                                 std::string(12, ' ') + R"(10.00, "Misc", "E")",
+                                                 end_line};
+  const std::vector<std::string> split_stream_record = {"D12/30/93", "T-30.00 ", "C*",      "PShop",
+                                                        "LMisc",     "SMisc",    "$-10.00", "^"};
+  const std::string shop_stream = R"(" 1/ 5/1993", "", 10.00 ,"", "Shop",)";
+
   const std::vector<HeaderCase> cases = {
-      {"line mode: the grocery header", kLineMode, false, kGroceryLine, true,
-       Lines({"D12/31/93", "T-50.00", "C*", "LFood"}), "", std::nullopt, kGroceryKey},
-      {"line mode, version 10: the day's leading space becomes 0", kLineModeV10, false, kShopLine,
-       true, Lines({"D01/05/93", "T-10.00", "C*", "LMisc"}), "", std::nullopt,
-       R"(" 1/ 5/1993","",10.00,"","Shop",)"},
-      {"line mode: a leading space is rejected without version 10", kLineMode, false, kShopLine,
-       false, "", "", kOldTail, ""},
-      {"line mode: a letter is rejected", kLineMode, false, R"("Opening balance")", false, "", "",
-       kOldTail, ""},
-      {"line mode: a sign is rejected even with version 10", kLineModeV10, false,
-       R"("-1/5/1993","",1.00,"","X",-1.00,"Y")", false, "", "", kOldTail, ""},
-      {"line mode: a line of a single quote is rejected", kLineMode, false, "\"", false, "", "",
-       kOldTail, ""},
-      {"line mode: accepted after a split transaction, one empty log line", kLineMode, true,
-       kGroceryLine, true, Lines({"D12/31/93", "T-50.00", "C*", "LFood"}), Lines({""}),
-       std::nullopt, kGroceryKey},
-      {"line mode: the empty log line also when splits are bypassed", kLineModeBypass, true,
-       kGroceryLine, true, Lines({"D12/31/93", "T-50.00", "C*", "LFood"}), Lines({""}),
-       std::nullopt, kGroceryKey},
-      {"line mode: rejected after a split transaction, nothing logged", kLineMode, true,
-       R"("Opening balance")", false, "", "", kOldTail, ""},
-      {"stream mode: the grocery header", kStreamMode, false, kGroceryStream, true,
-       Lines({"D12/31/93", "T-50.00 ", "N101", "C*", "PGrocery Store"}), "", R"(Grocery Store",)",
-       ""},
-      {"stream mode, version 10: the day keeps its space", kStreamModeV10, false, kShopStream, true,
-       Lines({"D01/ 5/93", "T-10.00 ", "C*", "PShop"}), "", R"(Shop",)", ""},
-      {"stream mode: a leading space is rejected without version 10", kStreamMode, false,
-       kShopStream, false, "", "", R"(1/ 5/1993", "", 10.00 ,"", "Shop",)", ""},
-      {"stream mode: a letter is rejected, the rest of the line kept", kStreamMode, false,
-       R"(Opening balance")", false, "", "", R"(pening balance")", ""},
-      {"stream mode: accepted after a split transaction, one empty log line", kStreamMode, true,
-       kGroceryStream, true, Lines({"D12/31/93", "T-50.00 ", "N101", "C*", "PGrocery Store"}),
-       Lines({""}), R"(Grocery Store",)", ""},
-      {"stream mode: rejected after a split transaction, nothing logged", kStreamMode, true,
-       R"(Opening balance")", false, "", "", R"(pening balance")", ""},
+      {"line mode: the grocery header", kLineMode, {kGroceryLine}, grocery, {}, 1, 1},
+      {"line mode, version 10: the day's leading space becomes 0",
+       kLineModeV10,
+       {shop_line},
+       {"D01/05/93", "T-10.00", "C*", "LMisc", "PShop", "^"},
+       {},
+       1,
+       1},
+      {"line mode: a leading space is rejected without version 10",
+       kLineMode,
+       {shop_line},
+       {},
+       {},
+       0,
+       0},
+      {"line mode: a letter is rejected", kLineMode, {R"("Opening balance")"}, {}, {}, 0, 0},
+      {"line mode: a sign is rejected even with version 10",
+       kLineModeV10,
+       {R"("-1/5/1993","",1.00,"","X",-1.00,"Y")"},
+       {},
+       {},
+       0,
+       0},
+      {"line mode: a line of a single quote is rejected", kLineMode, {"\""}, {}, {}, 0, 0},
+      {"line mode: accepted after a split transaction, one empty log line",
+       kLineMode,
+       {split_line, kGroceryLine},
+       then(split_record, grocery),
+       {""},
+       2,
+       2},
+      {"line mode: the empty log line also when splits are bypassed",
+       kLineModeBypass,
+       {split_line, kGroceryLine},
+       then({"D12/30/93", "T-30.00", "C*", "LMisc", "PShop", "^"}, grocery),
+       {"Allocation being bypassed, please adjust manually", split_line, ""},
+       2,
+       2},
+      {"line mode: rejected after a split transaction, nothing logged",
+       kLineMode,
+       {split_line, R"("Opening balance")"},
+       split_record,
+       {},
+       1,
+       1},
+      {"stream mode: the grocery header",
+       kStreamMode,
+       {grocery_stream, food, end_line},
+       grocery_stream_record,
+       {},
+       1,
+       0},
+      {"stream mode, version 10: the day keeps its space",
+       kStreamModeV10,
+       {shop_stream, std::string(12, ' ') + R"(10.00, "Misc", "E")", end_line},
+       {"D01/ 5/93", "T-10.00 ", "C*", "PShop", "LMisc", "^"},
+       {},
+       1,
+       0},
+      {"stream mode: a leading space is rejected without version 10",
+       kStreamMode,
+       {shop_stream},
+       {},
+       EotBlock(shop_stream.substr(1), 0),
+       0,
+       0},
+      {"stream mode: a letter is rejected, the rest of the line kept",
+       kStreamMode,
+       {R"("Opening balance")"},
+       {},
+       EotBlock(R"(Opening balance")", 0),
+       0,
+       0},
+      {"stream mode: accepted after a split transaction, one empty log line",
+       kStreamMode,
+       then(split_stream, {grocery_stream, food, end_line}),
+       then(split_stream_record, grocery_stream_record),
+       {""},
+       2,
+       0},
+      {"stream mode: rejected after a split transaction, nothing logged but the EOT block",
+       kStreamMode, then(split_stream, {R"("Opening balance")"}), split_stream_record,
+       EotBlock(R"(Opening balance")", 1), 1, 0},
   };
   for (const HeaderCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const bool line_mode = c.options.line_mode;
-    MemoryConversion conv(line_mode ? "NEXT\r\n" : c.record + "\r\nNEXT", c.options);
-    ConversionState& s = conv.state();
-    if (line_mode) conv.SetLine(c.record, 2);
-    s.CurText = CharText("\"");
-    s.CurChar = '"';
-    s.InSplits = c.in_splits;
-    s.TailText = Text(kOldTail);
-    s.TxnKey = Text("old key");
-    s.KeyLength = 7;
-
-    ConvertHeader(conv.run());
-
-    EXPECT_TRUE(SameBytes(c.out, conv.FlushedOut())) << "QIF output";
-    EXPECT_TRUE(SameBytes(c.log, conv.FlushedLog())) << "error log";
-    EXPECT_EQ(s.InTxn, c.accepted);
-    EXPECT_EQ(s.InSplits, c.accepted ? false : c.in_splits);
-    if (c.tail) {
-      EXPECT_EQ(std::string(s.TailText.view()), *c.tail);
-    }
-    // Only line mode counts an accepted header, once in each counter.
-    const int counted = c.accepted && line_mode ? 1 : 0;
-    EXPECT_EQ(s.BatchCount, counted);
-    EXPECT_EQ(s.RecordCount, counted);
-    if (line_mode && c.accepted) {
-      EXPECT_EQ(std::string(s.TxnKey.view()), c.key);
-      EXPECT_EQ(s.KeyLength, static_cast<int>(c.key.size()));
-    } else if (line_mode) {
-      EXPECT_EQ(std::string(s.TxnKey.view()), "old key");
-      EXPECT_EQ(s.KeyLength, 7);
-    }
-    // Line mode reads nothing from the input; stream mode stops at the next line.
-    EXPECT_EQ(conv.run().in.ReadSourceChar(), 'N');
+    std::vector<std::string> lines = {"Export"};
+    lines.insert(lines.end(), c.records.begin(), c.records.end());
+    Converted converted = ConvertInMemory(Lines(lines), c.options);
+    EXPECT_TRUE(SameBytes(c.out.empty() ? "" : Lines(c.out), converted.out)) << "QIF output";
+    EXPECT_TRUE(SameBytes(c.log.empty() ? "" : Lines(c.log), converted.log)) << "error log";
+    EXPECT_TRUE(SameBytes(Totals(c.transactions, c.records_counted), converted.console));
   }
 }
 

@@ -13,11 +13,11 @@ namespace {
 
 const std::string kExamples = std::string(LEDGRIX_SOURCE_DIR) + "/examples";
 
-Options ImportReady(bool line_mode, std::string type = "Bank", std::string account = "") {
-  return {.line_mode = line_mode,
-          .import_ready = true,
-          .account_type = std::move(type),
-          .account_name = std::move(account)};
+ConversionOptions ImportReady(bool line_mode, std::string type = "Bank", std::string account = "") {
+  return {.LineMode = line_mode,
+          .ImportReady = true,
+          .AccountType = std::move(type),
+          .AccountName = std::move(account)};
 }
 
 // Both examples with the answers the README gives them; the expected files were written by
@@ -35,7 +35,7 @@ TEST(ImportReady, ExamplesGiveTheirImportReadyFiles) {
     EXPECT_TRUE(SameBytes(ReadFile(folder + "/export.import-ready.qif"), converted.out));
     // The log and the console are those of the default form.
     EXPECT_TRUE(SameBytes(ReadFile(folder + "/errfile.txt"), converted.log));
-    Converted plain = ConvertInMemory(ReadFile(folder + "/export.txt"), {.line_mode = c.line_mode});
+    Converted plain = ConvertInMemory(ReadFile(folder + "/export.txt"), {.LineMode = c.line_mode});
     EXPECT_EQ(converted.console, plain.console);
   }
 }
@@ -71,7 +71,7 @@ TEST(ImportReady, HeaderAloneWhenNothingIsConverted) {
                         ConvertInMemory("title\r\n", ImportReady(true, "Oth L")).out));
   EXPECT_TRUE(SameBytes(Lines({"!Account", "NCash box", "TCash", "^", "!Type:Cash"}),
                         ConvertInMemory("title\r\n", ImportReady(false, "Cash", "Cash box")).out));
-  EXPECT_EQ(ConvertInMemory("title\r\n", {.line_mode = true}).out, "");
+  EXPECT_EQ(ConvertInMemory("title\r\n", {.LineMode = true}).out, "");
 }
 
 // Only the T and $ lines lose their trailing spaces, and only in the import-ready form.
@@ -100,10 +100,10 @@ TEST(ImportReady, AmountLinesWithoutTrailingSpaces) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shows);
     MemoryConversion ready("", ImportReady(false));
-    WriteQifLine(ready.run().out, ready.run().state.Form, c.code, Text(c.text));
+    WriteLineOfCode(ready.run(), c.code, c.text);
     EXPECT_TRUE(SameBytes(Lines({c.import_ready}), ready.FlushedOut()));
-    MemoryConversion plain("", {.line_mode = false});
-    WriteQifLine(plain.run().out, plain.run().state.Form, c.code, Text(c.text));
+    MemoryConversion plain("", {.LineMode = false});
+    WriteLineOfCode(plain.run(), c.code, c.text);
     EXPECT_TRUE(SameBytes(Lines({c.plain}), plain.FlushedOut()));
   }
 }
@@ -199,8 +199,8 @@ TEST(ImportReady, SplitMemosComeBetweenTheirSAndDollarLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shows);
-    Options options = ImportReady(true);
-    options.bypass_splits = c.bypass;
+    ConversionOptions options = ImportReady(true);
+    options.BypassSplits = c.bypass;
     std::string input = "title\r\n";
     for (const std::string& line : c.lines) input += line + "\r\n";
     Converted converted = ConvertInMemory(input, options);
@@ -210,66 +210,84 @@ TEST(ImportReady, SplitMemosComeBetweenTheirSAndDollarLines) {
 }
 
 // Four-digit years from the export's own year field, read by the same steps as the two-digit
-// ones: the cursor ends where it ends in the default form.
+// ones: the cursor ends where it ends in the default form, so the fields behind the date read
+// as they do there (see date_test.cc for those records).
 struct YearCase {
   const char* shows;
-  std::string field;  // from the date's second character on; its first is `first`
-  std::string first;
-  std::string d_line;
+  std::string date;              // the date field, between its quotes
+  std::vector<std::string> out;  // the whole file written
 };
 
+// Line mode: each date stands in the line "DATE","",10.00,"","Shop",-10.00,"Misc","E".
 TEST(ImportReady, FourDigitYearsLineMode) {
+  auto usual = [](const std::string& d_line) {
+    return std::vector<std::string>{"!Type:Bank", d_line, "T-10.00", "C*", "LMisc", "PShop", "^"};
+  };
   const std::vector<YearCase> cases = {
-      {"two-digit month and day", "2/31/1993\",", "1", "D12/31/1993"},
-      {"one-digit month and day", "/5/1994\",", "1", "D1/ 5/1994"},
-      {"one-digit day", "2/5/2001\",", "1", "D12/ 5/2001"},
-      {"one-digit month", "/15/1949\",", "1", "D1/15/1949"},
-      {"the day's leading space becomes 0", "0/ 7/2050\",", "1", "D10/07/2050"},
-      {"a two-digit year: the quote and the comma after it", "2/31/93\",\"", "1", "D12/31/93\","},
-      {"a five-character year: its first four", "2/31/19934\",", "1", "D12/31/1993"},
-      {"the line ends inside the year", "2/31/19", "1", "D12/31/19"},
+      {"two-digit month and day", "12/31/1993", usual("D12/31/1993")},
+      {"one-digit month and day", "1/5/1994", usual("D1/ 5/1994")},
+      {"one-digit day", "12/5/2001", usual("D12/ 5/2001")},
+      {"one-digit month", "1/15/1949", usual("D1/15/1949")},
+      {"the day's leading space becomes 0", "10/ 7/2050", usual("D10/07/2050")},
+      // Two bytes late, as in the default form: the year's four places hold 93, the closing
+      // quote and the comma.
+      {"a two-digit year: the quote and the comma after it",
+       "12/31/93",
+       {"!Type:Bank", "D12/31/93\",", "T,10.00", "N,\"Shop\"", "C*", "LE", "SE", "$isc\"",
+        "P10.00,", "^"}},
+      // One byte early, on the fifth year character.
+      {"a five-character year: its first four",
+       "12/31/19934",
+       {"!Type:Bank", "D12/31/1993", "T", "N.00", "C*", "L10.00,", "S10.00,", "$\"Shop\"", "P",
+        "^"}},
   };
   for (const YearCase& c : cases) {
     SCOPED_TRACE(c.shows);
-    const std::string line = "\"" + c.first + c.field;
-    MemoryConversion ready("", ImportReady(true));
-    ready.SetLine(line, 3);
-    ready.state().CurText = CharText(c.first);
-    ConvertDate(ready.run());
-    EXPECT_TRUE(SameBytes(Lines({c.d_line}), ready.FlushedOut()));
-
-    MemoryConversion plain("", {.line_mode = true});
-    plain.SetLine(line, 3);
-    plain.state().CurText = CharText(c.first);
-    ConvertDate(plain.run());
-    EXPECT_EQ(ready.state().LinePos, plain.state().LinePos);
-    EXPECT_EQ(ready.state().CurText, plain.state().CurText);
+    std::string line = "\"" + c.date + R"(","",10.00,"","Shop",-10.00,"Misc","E")";
+    Converted converted = ConvertInMemory(Lines({"title", line}), ImportReady(true));
+    EXPECT_TRUE(SameBytes(Lines(c.out), converted.out));
+    EXPECT_TRUE(SameBytes("", converted.log));
   }
 }
 
+// Line mode: a line that ends inside the year. The year takes what there is of its four
+// places, and every field behind it is empty, as in the default form.
+TEST(ImportReady, LineEndsInsideTheYear) {
+  Converted converted = ConvertInMemory(Lines({"title", "\"12/31/19"}), ImportReady(true));
+  EXPECT_TRUE(
+      SameBytes(Lines({"!Type:Bank", "D12/31/19", "T", "C*", "L", "P", "^"}), converted.out));
+}
+
+// Stream mode: each date stands in the record
+//   "DATE", "", 10.00 ,"", "Shop",
+//               10.00, "Misc", "E"
+// and the line of five spaces that ends it. The T line loses its trailing space; the amount
+// the split test compares keeps it, so the category amount still matches.
 TEST(ImportReady, FourDigitYearsStreamMode) {
+  auto usual = [](const std::string& d_line) {
+    return std::vector<std::string>{"!Type:Bank", d_line, "T-10.00", "C*", "PShop", "LMisc", "^"};
+  };
   const std::vector<YearCase> cases = {
-      {"two-digit month and day", "2/31/1993\",Z", "1", "D12/31/1993"},
-      {"one-digit month and day", "/5/1994\",Z", "1", "D1/ 5/1994"},
-      {"the day's leading space is kept", "0/ 7/2050\",Z", "1", "D10/ 7/2050"},
-      {"a two-digit year: the quote and the comma after it", "2/31/93\",Z", "1", "D12/31/93\","},
-      {"a five-character year: its first four", "2/31/19934\",Z", "1", "D12/31/1993"},
+      {"two-digit month and day", "12/31/1993", usual("D12/31/1993")},
+      {"one-digit month and day", "1/5/1994", usual("D1/ 5/1994")},
+      {"the day's leading space is kept", "10/ 7/2050", usual("D10/ 7/2050")},
+      {"a two-digit year: the quote and the comma after it",
+       "12/31/93",
+       {"!Type:Bank", "D12/31/93\",", "T,", "N ", "C*", "P, \"Shop", "LMisc", "SMisc", "$-10.00",
+        "^"}},
+      {"a five-character year: its first four",
+       "12/31/19934",
+       {"!Type:Bank", "D12/31/1993", "T \"\"", "N0 ", "C*", "P\", \"Shop", "LMisc", "SMisc",
+        "$-10.00", "^"}},
   };
   for (const YearCase& c : cases) {
     SCOPED_TRACE(c.shows);
-    MemoryConversion ready(c.field, ImportReady(false));
-    ready.state().CurText = CharText(c.first);
-    ready.state().CurChar = static_cast<unsigned char>(c.first[0]);
-    ConvertDate(ready.run());
-    EXPECT_TRUE(SameBytes(Lines({c.d_line}), ready.FlushedOut()));
-
-    MemoryConversion plain(c.field, {.line_mode = false});
-    plain.state().CurText = CharText(c.first);
-    plain.state().CurChar = static_cast<unsigned char>(c.first[0]);
-    ConvertDate(plain.run());
-    EXPECT_EQ(ready.state().CurChar, plain.state().CurChar);
-    EXPECT_EQ(ready.state().CurText, plain.state().CurText);
-    EXPECT_EQ(ready.run().in.ReadSourceChar(), plain.run().in.ReadSourceChar());
+    std::string header = "\"" + c.date + R"(", "", 10.00 ,"", "Shop",)";
+    std::string category = std::string(12, ' ') + R"(10.00, "Misc", "E")";
+    Converted converted = ConvertInMemory(Lines({"title", header, category, std::string(5, ' ')}),
+                                          ImportReady(false));
+    EXPECT_TRUE(SameBytes(Lines(c.out), converted.out));
+    EXPECT_TRUE(SameBytes("", converted.log));
   }
 }
 

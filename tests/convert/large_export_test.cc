@@ -12,7 +12,6 @@ namespace {
 
 using testing::Converted;
 using testing::ConvertInMemory;
-using testing::Options;
 using testing::SameBytes;
 
 constexpr int kTransactions = 100000;
@@ -180,16 +179,16 @@ long CountLines(const std::string& bytes, const std::string& line) {
 struct LargeCase {
   const char* name;
   Expected (*make)();
-  Options options;
+  ConversionOptions options;
   long records;  ///< the second total
 };
 
 TEST(LargeExport, HundredThousandTransactionsComeOutWhole) {
   const std::vector<LargeCase> cases = {
       // 75,000 single-line transactions and 25,000 splits of three lines.
-      {"line mode", LineModeExport, {.line_mode = true}, 150000},
+      {"line mode", LineModeExport, {.LineMode = true}, 150000},
       // Stream mode counts no category lines.
-      {"stream mode", StreamModeExport, {.line_mode = false}, 0},
+      {"stream mode", StreamModeExport, {.LineMode = false}, 0},
   };
   for (const LargeCase& c : cases) {
     SCOPED_TRACE(c.name);

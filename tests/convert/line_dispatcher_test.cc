@@ -189,6 +189,17 @@ TEST(HandleLine, LineClasses) {
        Lines({""}),
        2,
        3},
+      // An empty line first changes nothing; a memo line before any transaction is logged;
+      // the header and its split line are counted in the console's two totals; the line of
+      // the other class and the refused header each end what is open, the second with
+      // nothing held; the next header is the second transaction.
+      {"every class of line in turn",
+       {"", Memo("orphan"), kPayroll, Memo("m"), kPayrollSplit, "Report", R"("Opening balance")",
+        kShop},
+       Join({kPayrollLines, {"SBonus", "$40.00", "PAcme Payroll", "Mm", "^"}, kShopRecord}),
+       MemoNotConverted("orphan") + Lines({""}),
+       2,
+       3},
       {"a sixth address and a twelfth memo line are kept in arrival order", many_held_input,
        Join({{"D01/08/93", "T-10.00", "C*", "LMisc", "PShop"}, addresses, memos, {"^"}}), "", 1, 1},
   };
@@ -199,71 +210,6 @@ TEST(HandleLine, LineClasses) {
     EXPECT_TRUE(SameBytes(c.log, result.log)) << "error log";
     EXPECT_TRUE(SameBytes(Totals(c.transactions, c.category_lines), result.console)) << "console";
   }
-}
-
-// One HandleLine call per line, with the state it leaves behind.
-struct StateAfter {
-  bool first_line;
-  bool in_txn;
-  int batch_count;
-  int record_count;
-  std::string cur_text;
-};
-
-struct LineStep {
-  const char* name;
-  std::string line;
-  std::vector<std::string> written;  // QIF lines this call writes
-  StateAfter after;
-};
-
-TEST(HandleLine, StateAfterEachLine) {
-  const std::vector<LineStep> steps = {
-      {"an empty line: not even the first-line set-up", "", {}, {true, false, 0, 0, "c"}},
-      {"a memo line first: set up, logged, CurText untouched",
-       Memo("orphan"),
-       {},
-       {false, false, 0, 0, "c"}},
-      {"a header: counted once in each counter", kPayroll, kPayrollLines, {false, true, 1, 1, ""}},
-      {"a memo line: held", Memo("m"), {}, {false, true, 1, 1, ""}},
-      {"a split line: one more category line",
-       kPayrollSplit,
-       {"SBonus", "$40.00"},
-       {false, true, 1, 2, ""}},
-      {"a line of the other class: the flush",
-       "Report",
-       {"PAcme Payroll", "Mm", "^"},
-       {false, false, 1, 2, ""}},
-      {"a rejected header: a second flush writes nothing",
-       R"("Opening balance")",
-       {},
-       {false, false, 1, 2, ""}},
-      {"the next header", kShop, {"D01/08/93", "T-10.00", "C*", "LMisc"}, {false, true, 2, 3, ""}},
-  };
-  std::vector<std::string> lines;
-  for (const LineStep& step : steps) lines.push_back(step.line);
-  MemoryConversion conv(Input(lines), kLineMode);
-  ConversionState& s = conv.state();
-  s.CurText = CharText("c");
-  conv.run().in.SkipLine();
-
-  size_t written_before = 0;
-  for (const LineStep& step : steps) {
-    SCOPED_TRACE(step.name);
-    HandleLine(conv.run());
-    std::string out = conv.FlushedOut();
-    EXPECT_TRUE(SameBytes(Lines(step.written), out.substr(written_before)));
-    written_before = out.size();
-    EXPECT_EQ(s.FirstLine, step.after.first_line);
-    EXPECT_EQ(s.InTxn, step.after.in_txn);
-    EXPECT_EQ(s.BatchCount, step.after.batch_count);
-    EXPECT_EQ(s.RecordCount, step.after.record_count);
-    EXPECT_EQ(std::string(s.CurText.view()), step.after.cur_text);
-  }
-  // The memo line that no record took; the payroll transaction was split: the next accepted
-  // header closed it in the log.
-  EXPECT_TRUE(SameBytes(MemoNotConverted("orphan") + Lines({""}), conv.FlushedLog()));
-  EXPECT_TRUE(conv.run().in.AtEnd());
 }
 
 // A header line whose key differs by its payee, "Shop01" to "Shop50". With the default

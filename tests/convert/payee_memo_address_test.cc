@@ -1,180 +1,174 @@
 // The P, M and A lines: held with their code letter in line mode, written at once in stream
-// mode, and the cuts at the end of their lines.
+// mode, and the cuts at the end of their lines. Where the payee leaves the cursor shows in
+// what is read behind it: in line mode the transaction key and the category fields, in
+// stream mode the next line.
 #include <string>
 #include <vector>
 
-#include "convert/converters.h"
 #include "tests/support/harness.h"
 #include "tests/support/lines.h"
 
 namespace ledgrix::testing {
 namespace {
 
-// Line mode: CurText is the character at `entry_pos` of `record` and LinePos one behind it.
-struct LinePayeeCase {
+struct RecordCase {
   const char* name;
-  std::string record;
-  int entry_pos;
-  std::string held;
-  int line_pos_after;
+  std::vector<std::string> records;   // the export after its title line
+  std::vector<std::string> out;       // every record written
+  std::vector<std::string> log = {};  // the error log's lines
 };
+
+void ExpectRecords(const std::vector<RecordCase>& cases, const ConversionOptions& options) {
+  for (const RecordCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines = {"Export"};
+    lines.insert(lines.end(), c.records.begin(), c.records.end());
+    Converted converted = ConvertInMemory(Lines(lines), options);
+    EXPECT_TRUE(SameBytes(Lines(c.out), converted.out));
+    EXPECT_TRUE(SameBytes(c.log.empty() ? "" : Lines(c.log), converted.log));
+  }
+}
 
 TEST(ConvertPayeeLineMode, PayeeTable) {
-  const std::vector<LinePayeeCase> cases = {
-      {"a payee: LinePos on the comma after its closing quote",
-       R"("01/07/1993","",100.00,1235,"Hardware Store",-60.00,"Household")", 30, "PHardware Store",
-       45},
-      {"an empty payee: P alone", R"("01/08/1993","",10.00,"","",-10.00,"Misc")", 27, "P", 28},
-      {"the line ends at the closing quote: P alone, LinePos stays",
-       R"("01/08/1993","",10.00,"","Shop")", 27, "P", 27},
-      {"no closing quote at all: P alone, LinePos stays", R"("01/08/1993","",10.00,"","Shop)", 27,
-       "P", 27},
-  };
-  for (const LinePayeeCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    MemoryConversion conv("", kLineMode);
-    conv.SetLine(c.record, c.entry_pos + 1);
-    conv.state().CurText = CharText(c.record.substr(c.entry_pos - 1, 1));
-    ConvertPayee(conv.run());
-    EXPECT_EQ(std::string(conv.state().HeldPayee.view()), c.held);
-    EXPECT_EQ(conv.state().LinePos, c.line_pos_after);
-    EXPECT_TRUE(conv.state().CurText.empty());
-    EXPECT_TRUE(SameBytes("", conv.FlushedOut())) << "a line-mode payee is only held";
-  }
+  ExpectRecords(
+      {
+          // The key ends on the comma behind the payee's closing quote: the second line
+          // repeats it and is a split line of the same transaction.
+          {"a payee: the key ends on the comma after its closing quote",
+           {R"("01/07/1993","",100.00,1235,"Hardware Store",-60.00,"Household")",
+            R"("01/07/1993","",100.00,1235,"Hardware Store",-40.00,"Tools")"},
+           {"D01/07/93", "T-100.00", "N1235", "C*", "LHousehold", "SHousehold", "$-60.00", "STools",
+            "$-40.00", "PHardware Store", "^"}},
+          {"an empty payee: P alone",
+           {R"("01/08/1993","",10.00,"","",-10.00,"Misc")"},
+           {"D01/08/93", "T-10.00", "C*", "LMisc", "P", "^"}},
+          // The payee's quote is looked for in the rest of the line without its last byte.
+          // Without one the cursor stays on the payee's first byte, and the category amount is
+          // read from its second byte to the end of the line: the name is empty, and the amount
+          // differs from the total.
+          {"the line ends at the closing quote: P alone",
+           {R"("01/08/1993","",10.00,"","Shop")"},
+           {"D01/08/93", "T-10.00", "C*", "L", "S", "$hop\"", "P", "^"}},
+          {"no closing quote at all: P alone",
+           {R"("01/08/1993","",10.00,"","Shop)"},
+           {"D01/08/93", "T-10.00", "C*", "L", "S", "$hop", "P", "^"}},
+      },
+      kLineMode);
 }
 
-TEST(ConvertPayeeLineMode, TailTextIsTheRestWithoutTheLastCharacter) {
-  const std::string record = R"("01/07/1993","",100.00,1235,"Hardware Store",-60.00,"Household")";
-  MemoryConversion conv("", kLineMode);
-  conv.SetLine(record, 31);
-  conv.state().CurText = CharText("H");
-  ConvertPayee(conv.run());
-  EXPECT_EQ(std::string(conv.state().TailText.view()), R"(Hardware Store",-60.00,"Household)");
-}
-
-// Stream mode: the character taken before the payee (its opening quote) has been read; the
-// input continues with `rest`, a line end and the next line "NEXT".
-struct StreamLineCase {
-  const char* name;
-  std::string rest;
-  std::string written;
-};
-
+// Stream mode: the payee is the rest of the header line less its last two bytes, and the
+// line end is passed with it, so the next line is read as the category line it is.
 TEST(ConvertPayeeStreamMode, PayeeTable) {
-  const std::vector<StreamLineCase> cases = {
-      {"the payee without its closing quote and comma", "Corner Grocery\",", "PCorner Grocery"},
-      {"a rest of two characters: P alone", "\",", "P"},
-      {"a rest of one character: P alone", ",", "P"},
-      {"an empty rest: P alone", "", "P"},
-      {"a rest longer than 255: the last two of the first 255 dropped",
-       std::string(300, 'x') + "\",", "P" + std::string(253, 'x')},
+  const std::string header = R"("01/05/1993", "", 25.00 ,"", ")";
+  const std::string category = std::string(12, ' ') + R"(25.00, "Misc", "E")";
+  const std::string end_line(5, ' ');
+  auto record = [](const std::string& p_line) {
+    return std::vector<std::string>{"D01/05/93", "T-25.00 ", "C*", p_line, "LMisc", "^"};
   };
-  for (const StreamLineCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    MemoryConversion conv(c.rest + "\r\nNEXT", kStreamMode);
-    conv.state().CurText = CharText("\"");
-    conv.state().CurChar = '"';
-    ConvertPayee(conv.run());
-    EXPECT_TRUE(SameBytes(Lines({c.written}), conv.FlushedOut()));
-    EXPECT_EQ(conv.run().in.ReadSourceChar(), 'N');
-  }
+  ExpectRecords(
+      {
+          {"the payee without its closing quote and comma",
+           {header + "Corner Grocery\",", category, end_line},
+           record("PCorner Grocery")},
+          {"a rest of two characters: P alone", {header + "\",", category, end_line}, record("P")},
+          {"a rest of one character: P alone", {header + ",", category, end_line}, record("P")},
+          {"an empty rest: P alone", {header, category, end_line}, record("P")},
+          {"a rest longer than 255: the last two of the first 255 dropped",
+           {header + std::string(300, 'x') + "\",", category, end_line},
+           record("P" + std::string(253, 'x'))},
+      },
+      kStreamMode);
 }
 
-// Stream mode memo and address lines: the indent and the opening quote (memo) or the
-// eleventh character (address) have been read; the input continues with `rest`, a line end
-// and the next line "XYZ". A memo line ends the transaction and reads one character more,
-// the next line's first, into CurChar alone; an address line reads nothing past its line end.
-struct StreamHeldCase {
-  const char* name;
-  bool memo;  // HandleMemoLine, else HandleAddressLine
-  std::string rest;
-  std::string written;
-};
-
+// Stream mode memo and address lines: the memo line is the rest of the line after five
+// spaces and a quote, the address line the rest after ten spaces and one more byte, each
+// less its last byte. A memo line ends the transaction and reads one byte more, the next
+// line's first: here a quote before the next header, which would otherwise be refused. An
+// address line reads nothing past its line end: the category line behind it is read whole.
 TEST(MemoAndAddressStreamMode, MemoAndAddressTable) {
-  const std::vector<StreamHeldCase> cases = {
-      {"a memo without its closing quote", true, "Paid in full\"", "MPaid in full"},
-      {"a memo rest of one character: M alone", true, "\"", "M"},
-      {"a memo rest longer than 255: the last of the first 255 dropped", true,
-       std::string(300, 'm') + "\"", "M" + std::string(254, 'm')},
-      {"an address without its closing quote", false, "12 Main Street\"", "A12 Main Street"},
-      {"an address rest of one character: A alone", false, "\"", "A"},
-      {"an address rest longer than 255: the last of the first 255 dropped", false,
-       std::string(300, 'a') + "\"", "A" + std::string(254, 'a')},
+  const std::string header = R"("01/05/1993", "", 25.00 ,"", "Shop",)";
+  const std::string category = std::string(12, ' ') + R"(25.00, "Misc", "E")";
+  const std::string end_line(5, ' ');
+  auto memo = [&](const std::string& rest, const std::string& m_line) {
+    return RecordCase{
+        "",
+        {header, category, "     \"" + rest, "\"\"01/06/1993\", \"\", 5.00 ,\"\", \"Cafe\",",
+         std::string(12, ' ') + R"(5.00, "Food", "E")", end_line},
+        {"D01/05/93", "T-25.00 ", "C*", "PShop", "LMisc", m_line, "^", "D01/06/93", "T-5.00 ", "C*",
+         "PCafe", "LFood", "^"}};
   };
-  for (const StreamHeldCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    MemoryConversion conv(c.rest + "\r\nXYZ", kStreamMode);
-    ConversionState& s = conv.state();
-    s.CurText = CharText("\"");
-    s.CurChar = '"';
-    if (c.memo) {
-      HandleMemoLine(conv.run());
-    } else {
-      HandleAddressLine(conv.run());
-    }
-    EXPECT_TRUE(SameBytes(Lines({c.written}), conv.FlushedOut()));
-    EXPECT_EQ(s.CurChar, c.memo ? 'X' : '"');
-    EXPECT_EQ(std::string(s.CurText.view()), "\"");
-    EXPECT_EQ(conv.run().in.ReadSourceChar(), c.memo ? 'Y' : 'X');
-    EXPECT_EQ(s.TxnDone, c.memo);
+  auto address = [&](const std::string& rest, const std::string& a_line) {
+    return RecordCase{"",
+                      {header, std::string(10, ' ') + "\"" + rest, category, end_line},
+                      {"D01/05/93", "T-25.00 ", "C*", "PShop", a_line, "LMisc", "^"}};
+  };
+  struct Named {
+    const char* name;
+    RecordCase c;
+  };
+  const std::vector<Named> cases = {
+      {"a memo without its closing quote", memo("Paid in full\"", "MPaid in full")},
+      {"a memo rest of one character: M alone", memo("\"", "M")},
+      {"a memo rest longer than 255: the last of the first 255 dropped",
+       memo(std::string(300, 'm') + "\"", "M" + std::string(254, 'm'))},
+      {"an address without its closing quote", address("12 Main Street\"", "A12 Main Street")},
+      {"an address rest of one character: A alone", address("\"", "A")},
+      {"an address rest longer than 255: the last of the first 255 dropped",
+       address(std::string(300, 'a') + "\"", "A" + std::string(254, 'a'))},
+  };
+  for (Named n : cases) {
+    n.c.name = n.name;
+    ExpectRecords({n.c}, kStreamMode);
   }
 }
 
-// Line mode memo and address lines: RecordLine holds the whole line. Nothing is read or
-// written and the cursor does not move.
-struct HeldLineCase {
-  const char* name;
-  bool memo;  // HandleMemoLine, else HandleAddressLine
-  std::string record;
-  bool category_written;
-  std::string held;  // the new held entry; empty when nothing is held
-};
-
+// Line mode memo and address lines: held while the latest category line wrote an L line and
+// written by the flush after the P line, the A lines before the M lines, each in the order
+// they came; the text is the rest of the line behind its prefix less its last byte.
 TEST(HeldLinesLineMode, MemoAndAddressTable) {
-  const std::vector<HeldLineCase> cases = {
-      {"a memo line", true, kMemoPrefix + "Paid in full\"", true, "MPaid in full"},
-      {"a memo line of 25 characters: M alone", true, kMemoPrefix, true, "M"},
-      {"a memo line of 26 characters: M alone", true, kMemoPrefix + "\"", true, "M"},
-      {"a memo line without a category written: dropped", true, kMemoPrefix + "Paid in full\"",
-       false, ""},
-      {"an address line", false, kAddressPrefix + "12 Main Street\"", true, "A12 Main Street"},
-      {"an address line of 13 characters: A alone", false, kAddressPrefix, true, "A"},
-      {"an address line of 14 characters: A alone", false, kAddressPrefix + "\"", true, "A"},
-      {"an address line without a category written: dropped", false,
-       kAddressPrefix + "12 Main Street\"", false, ""},
+  const std::string header = R"("01/05/1993","",25.00,"","Shop",-25.00,"Misc")";
+  const std::string split = R"("01/05/1993","",25.00,"","Shop",-10.00,"Misc")";
+  const std::string first_address = kAddressPrefix + "first\"";
+  const std::string first_memo = kMemoPrefix + "first\"";
+  const std::vector<std::string> record = {"D01/05/93", "T-25.00", "C*", "LMisc", "PShop"};
+  // The transaction with one line of each kind held, the case's line, and the record written.
+  auto held = [&](const std::string& line, bool memo, const std::string& expected) {
+    std::vector<std::string> out = record;
+    out.push_back("Afirst");
+    if (!memo) out.push_back(expected);
+    out.push_back("Mfirst");
+    if (memo) out.push_back(expected);
+    out.push_back("^");
+    return RecordCase{"", {header, first_address, first_memo, line}, out};
   };
-  for (const HeldLineCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    MemoryConversion conv("NEXT", kLineMode);
-    ConversionState& s = conv.state();
-    conv.SetLine(c.record, 7);
-    s.CurText = CharText("c");
-    s.CategoryWritten = c.category_written;
-    // One line of each kind is already held.
-    s.HeldMemo.Add("M", "first");
-    s.HeldAddress.Add("A", "first");
-
-    if (c.memo) {
-      HandleMemoLine(conv.run());
-    } else {
-      HandleAddressLine(conv.run());
-    }
-
-    const bool held = c.category_written;
-    const HeldLines& list = c.memo ? s.HeldMemo : s.HeldAddress;
-    const HeldLines& other = c.memo ? s.HeldAddress : s.HeldMemo;
-    EXPECT_EQ(list.Count(), held ? 2 : 1);
-    EXPECT_EQ(other.Count(), 1);
-    EXPECT_EQ(std::string(list[0]), c.memo ? "Mfirst" : "Afirst");
-    if (held) {
-      ASSERT_EQ(list.Count(), 2);
-      EXPECT_EQ(std::string(list[1]), c.held);
-    }
-    EXPECT_EQ(s.LinePos, 7);
-    EXPECT_EQ(std::string(s.CurText.view()), "c");
-    EXPECT_TRUE(SameBytes("", conv.FlushedOut()));
-    EXPECT_EQ(conv.run().in.ReadSourceChar(), 'N');
+  // A split line of an already split transaction writes no L line: what follows it is
+  // not held, and the log shows it as it stands for the user to add by hand.
+  auto not_held = [&](const std::string& line, const std::string& kind) {
+    return RecordCase{"",
+                      {R"("01/05/1993","",25.00,"","Shop",-15.00,"Misc")", split, line},
+                      {"D01/05/93", "T-25.00", "C*", "LMisc", "SMisc", "$-15.00", "SMisc",
+                       "$-10.00", "PShop", "^"},
+                      {kind + " line not converted, please add it manually", line}};
+  };
+  struct Named {
+    const char* name;
+    RecordCase c;
+  };
+  const std::vector<Named> cases = {
+      {"a memo line", held(kMemoPrefix + "Paid in full\"", true, "MPaid in full")},
+      {"a memo line of 25 characters: M alone", held(kMemoPrefix, true, "M")},
+      {"a memo line of 26 characters: M alone", held(kMemoPrefix + "\"", true, "M")},
+      {"a memo line without a category written: logged",
+       not_held(kMemoPrefix + "Paid in full\"", "Memo")},
+      {"an address line", held(kAddressPrefix + "12 Main Street\"", false, "A12 Main Street")},
+      {"an address line of 13 characters: A alone", held(kAddressPrefix, false, "A")},
+      {"an address line of 14 characters: A alone", held(kAddressPrefix + "\"", false, "A")},
+      {"an address line without a category written: logged",
+       not_held(kAddressPrefix + "12 Main Street\"", "Address")},
+  };
+  for (Named n : cases) {
+    n.c.name = n.name;
+    ExpectRecords({n.c}, kLineMode);
   }
 }
 

@@ -16,7 +16,6 @@ namespace {
 using testing::ConvertInMemory;
 using testing::Lines;
 using testing::MemoryConversion;
-using testing::Options;
 using testing::Repeat;
 using testing::SameBytes;
 using testing::Totals;
@@ -127,7 +126,7 @@ TEST(Progress, WholeRunsInBothLayouts) {
       SCOPED_TRACE(std::string(line_mode ? "line" : "stream") + " layout, " +
                    std::to_string(c.transactions) + " transactions");
       WholeRun run = line_mode ? LineModeRun(c.transactions) : StreamModeRun(c.transactions);
-      testing::Converted got = ConvertInMemory(run.input, Options{.line_mode = line_mode});
+      testing::Converted got = ConvertInMemory(run.input, ConversionOptions{.LineMode = line_mode});
       EXPECT_TRUE(SameBytes(Lines(c.progress) + Totals(c.transactions, run.records), got.console));
       EXPECT_TRUE(SameBytes(run.out, got.out));
       EXPECT_TRUE(SameBytes(run.log, got.log));
@@ -158,7 +157,7 @@ TEST(Progress, ARefusedRecordCountsTheTransactionsBeforeIt) {
                  " after");
     std::string input = "Checking account export\r\n" + Repeat(transaction, c.before) +
                         "\"Opening balance\"\r\n" + Repeat(transaction, c.after);
-    testing::Converted got = ConvertInMemory(input, Options{.line_mode = false});
+    testing::Converted got = ConvertInMemory(input, ConversionOptions{.LineMode = false});
     EXPECT_TRUE(SameBytes(Lines({"EOT test loop", "unexpected data on header record",
                                  "record ==> Opening balance\" bypassed",
                                  "last good record count = " + std::to_string(c.before), ""}),

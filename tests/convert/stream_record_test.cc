@@ -65,7 +65,7 @@ TEST(HandleStreamRecord, TenLineWorkedExample) {
       std::string(12, ' ') + "20.00, \"Auto\", \"E\"",
       "\"1/6/1994\", \"\", 5.00 ,\"\", \"Cafe\",",
   });
-  Converted c = ConvertInMemory(input, {.line_mode = false});
+  Converted c = ConvertInMemory(input, {.LineMode = false});
   EXPECT_TRUE(SameBytes(
       Lines({"D12/31/93", "T-50.00 ", "N101", "C*", "PGrocery Store", "A12 Main Street", "LFood",
              "MWeekly shopping", "^", "D1/ 5/94", "T-20.00 ", "C*", "PGas Station", "LAuto", "^"}),
@@ -87,7 +87,7 @@ struct LoopCase {
 
 void ExpectConverts(const std::vector<LoopCase>& cases) {
   for (const LoopCase& c : cases) {
-    Converted got = ConvertInMemory(c.input, {.line_mode = false, .bypass_splits = c.bypass});
+    Converted got = ConvertInMemory(c.input, {.LineMode = false, .BypassSplits = c.bypass});
     EXPECT_TRUE(SameBytes(Bytes(c.out), got.out)) << c.shows << ": out";
     EXPECT_TRUE(SameBytes(Bytes(c.log), got.log)) << c.shows << ": log";
   }

@@ -27,7 +27,7 @@ long CountLines(const std::string& bytes, const std::string& line) {
 struct WholeCase {
   const char* shows;
   std::string input;
-  Options options;
+  ConversionOptions options;
   std::string out, log;
   int transactions, records;
 };
@@ -53,7 +53,7 @@ TEST(UnsafeInput, NoQifLineHoldsALineEndOfItsOwn) {
       // on over the forged lines to the end of the data, 13 10 and all.
       {"stream layout: an amount field without its comma",
        "Checking account export\r\n\"1/5/1994\", \"\", 10.00\r\n" + Joined(kForged, "\r\n"),
-       {.line_mode = false},
+       {.LineMode = false},
        Lines({"D1/ 5/94", "T-10.00  " + Joined(kForged, "  "),
               // The reads past the end give the end mark: the number, an empty payee, and
               // a transaction that ends at the end of the data.
@@ -69,7 +69,7 @@ TEST(UnsafeInput, NoQifLineHoldsALineEndOfItsOwn) {
            "Inc\",-10.00,\"Food\"\r\n"
            "\"\",\"\",\"\",\"\",\"12 Main St\nApt 4\"\r\n"
            "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"Note\n^\"\r\n",
-       {.line_mode = true},
+       {.LineMode = true},
        Lines({"D1/ 5/94", "T-10.00", "C*", "LFood", "PShop " + Joined(kForged, " ") + "Inc",
               "A12 Main St Apt 4", "MNote ^", "^"}),
        "",
@@ -108,49 +108,49 @@ TEST(UnsafeInput, AConversionCutShortByAnEndMarkSaysSo) {
   const std::vector<WholeCase> cases = {
       {"four of five transactions behind a 26: line layout",
        Lines({kTitle, kFiveLines[0]}) + "\x1a" + rest,
-       {.line_mode = true},
+       {.LineMode = true},
        kFirstRecord,
        Lines({EndMarkLine(rest.size())}),
        1,
        1},
       {"the same behind a 26 at the end of a line: stream layout",
        "Checking account export\r\n" + stream_txn + "\x1a" + rest,
-       {.line_mode = false},
+       {.LineMode = false},
        stream_out,
        Lines({EndMarkLine(rest.size())}),
        1,
        0},
       {"an LF-only file: the bytes counted are the file's own",
        Joined({kTitle, kFiveLines[0]}, "\n") + "\x1a\n" + rest_lf,
-       {.line_mode = true},
+       {.LineMode = true},
        kFirstRecord,
        Lines({EndMarkLine(1 + rest_lf.size())}),
        1,
        1},
       {"a single byte of data behind it",
        Lines({kTitle, kFiveLines[0]}) + "\x1a\r\nx\r\n",
-       {.line_mode = true},
+       {.LineMode = true},
        kFirstRecord,
        Lines({EndMarkLine(5)}),
        1,
        1},
       {"a file that ends with a 26",
        Lines({kTitle, kFiveLines[0]}) + "\x1a",
-       {.line_mode = true},
+       {.LineMode = true},
        kFirstRecord,
        "",
        1,
        1},
       {"a 26 followed by line ends and further 26s only",
        Lines({kTitle, kFiveLines[0]}) + "\x1a\r\n\x1a\n\r\x1a\x1a",
-       {.line_mode = true},
+       {.LineMode = true},
        kFirstRecord,
        "",
        1,
        1},
       {"stream layout: a file that ends with 26 13 10",
        "Checking account export\r\n" + stream_txn + "\x1a\r\n",
-       {.line_mode = false},
+       {.LineMode = false},
        stream_out,
        "",
        1,
@@ -165,7 +165,7 @@ TEST(UnsafeInput, TheEndMarkLineComesAfterTheFinalFlushAndBeforeTheReport) {
   ExpectConverted(
       {"line layout",
        Lines({kTitle, line}) + "\x1a" + "more",
-       {.line_mode = true},
+       {.LineMode = true},
        Lines({"D1/ 5/94", "T-10.00", "C*", "LGroceries Weekl", "PShop", "^"}),
        Lines({EndMarkLine(4), "The following categories were too long & were adjusted as shown",
               "     Groceries Weekly                   Groceries Weekl", "", ""}),
@@ -239,7 +239,7 @@ TEST(UnsafeInput, ALogBelowTheBoundIsWrittenWhole) {
   // A few thousand records, well below the bound, and the same in memory as by the binary.
   for (size_t count : {size_t{0}, size_t{1}, size_t{100}, size_t{3000}}) {
     SCOPED_TRACE(count);
-    Converted got = ConvertInMemory(FloodingExport(count), {.line_mode = false});
+    Converted got = ConvertInMemory(FloodingExport(count), {.LineMode = false});
     EXPECT_EQ(got.log.find("left out"), std::string::npos);
     EXPECT_TRUE(SameBytes(FloodedLog(count), got.log));
   }
@@ -272,7 +272,7 @@ TEST(UnsafeInput, AtMostTenThousandAddressAndMemoLinesAreHeldPerTransaction) {
   }
   ExpectConverted({"6,000 address lines, 4,005 memo lines, one more address line",
                    input,
-                   {.line_mode = true},
+                   {.LineMode = true},
                    Lines(out),
                    Lines({"More than 10000 address and memo lines in one transaction, the rest "
                           "left out: " +

@@ -32,15 +32,15 @@ std::string LfOnlyCopy(const std::string& crlf) {
 struct Export {
   std::string name;
   std::string input;
-  Options options;
+  ConversionOptions options;
   std::string out, log;
   std::string console;  // the conversion's part: progress lines and totals
 };
 
 // Keys: any key, then the answers to the three questions.
-Options FromKeys(const std::string& keys) {
+ConversionOptions FromKeys(const std::string& keys) {
   auto yes = [&keys](size_t i) { return i < keys.size() && (keys[i] == 'Y' || keys[i] == 'y'); };
-  return {.line_mode = yes(1), .version10 = yes(2), .bypass_splits = yes(3)};
+  return {.LineMode = yes(1), .Version10 = yes(2), .BypassSplits = yes(3)};
 }
 
 std::vector<Export> Exports() {
@@ -69,7 +69,7 @@ std::vector<Export> Exports() {
              ReadFile(dir + "/errfile.txt"),    console.substr(asked + kAskBypass.size() + 3)};
     if (fs::exists(dir + "/options")) {
       EXPECT_EQ(ReadFile(dir + "/options"), "--import-ready\n") << "the one option known here";
-      e.options.import_ready = true;
+      e.options.ImportReady = true;
     }
     exports.push_back(e);
   }

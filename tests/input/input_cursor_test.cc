@@ -19,7 +19,6 @@ using testing::Repeat;
 
 using testing::Escape;
 using testing::MemoryConversion;
-using testing::Options;
 
 const std::vector<size_t> kBufferSizes = {1, 2, 3, 7, 1 << 16};
 
@@ -534,7 +533,7 @@ TEST(InputCursor, SourceStepsKeepTheLastCharacter) {
       {"steps over no data", "", 4, kEndMark, 0, ""},
   };
   for (const Case& c : cases) {
-    MemoryConversion m(c.input, Options{.line_mode = false});
+    MemoryConversion m(c.input, ConversionOptions{.LineMode = false});
     StepSource(m.run(), c.n);
     EXPECT_EQ(m.state().CurChar, c.cur_char) << c.shows;
     EXPECT_EQ(Escape(m.state().CurText.view()), Escape(std::string(1, c.cur_char))) << c.shows;
@@ -586,7 +585,7 @@ TEST(InputCursor, AdvanceStepsTheLineOrTheSource) {
       {"stream mode takes StepSource(3)", false, 1, "Y", 1, false, 'Z'},
   };
   for (const Case& c : cases) {
-    MemoryConversion m("WXYZ", Options{.line_mode = c.line_mode});
+    MemoryConversion m("WXYZ", ConversionOptions{.LineMode = c.line_mode});
     m.SetLine("abcde", c.line_pos);
     Advance(m.run(), 2, 3);
     EXPECT_EQ(Escape(m.state().CurText.view()), Escape(c.cur_text)) << c.shows;

@@ -18,6 +18,7 @@ using testing::Repeat;
 using testing::Lines;
 using testing::MemoryConversion;
 using testing::SameBytes;
+using testing::WriteLineOfCode;
 
 TEST(QifWriter, LineFormatTable) {
   struct Case {
@@ -56,16 +57,16 @@ TEST(QifWriter, LineFormatTable) {
   };
   for (const Case& c : cases) {
     MemoryConversion m("");
-    WriteQifLine(m.run().out, m.run().state.Form, c.code, Text(c.text));
+    WriteLineOfCode(m.run(), c.code, c.text);
     EXPECT_TRUE(SameBytes(c.line + "\r\n", m.FlushedOut())) << c.shows;
   }
 }
 
 TEST(QifWriter, LinesFollowOneAnotherWithNothingBetween) {
   MemoryConversion m("");
-  WriteQifLine(m.run().out, m.run().state.Form, "D", Text("12/31/93"));
-  WriteQifLine(m.run().out, m.run().state.Form, "C*", Text());
-  WriteQifLine(m.run().out, m.run().state.Form, "^", Text());
+  WriteTextLine(m.run().out, "D", "12/31/93");
+  WriteTextLine(m.run().out, "C*", "");
+  WriteTextLine(m.run().out, "^", "");
   EXPECT_TRUE(SameBytes("D12/31/93\r\nC*\r\n^\r\n", m.FlushedOut()));
 }
 

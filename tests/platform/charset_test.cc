@@ -290,7 +290,7 @@ TEST(ConvertWithCharset, AnExportInADosAndAWindowsCodePage) {
   for (const CodePageCase& c : cases) {
     SCOPED_TRACE(c.set);
     CharsetTable table = ReadyTable(c.set);
-    Converted converted = ConvertInMemory(kExport, {.line_mode = true, .charset = &table});
+    Converted converted = ConvertInMemory(kExport, kLineMode, 1 << 16, &table);
     EXPECT_TRUE(SameBytes(ExpectedQif(c), converted.out)) << "QIF file";
     EXPECT_TRUE(SameBytes(ExpectedLog(c), converted.log)) << "errfile.txt";
     EXPECT_EQ(converted.out_unmapped, c.out_unmapped);
@@ -307,7 +307,7 @@ TEST(ConvertWithCharset, AnExportInADosAndAWindowsCodePage) {
 }
 
 TEST(ConvertWithCharset, WithoutATableTheExportsBytesAreCopied) {
-  Converted converted = ConvertInMemory(kExport, {.line_mode = true});
+  Converted converted = ConvertInMemory(kExport, {.LineMode = true});
   CodePageCase bytes = {"none", "\x81", "\x82", "\x94", "\xE1", "\xE9", 0, 0};
   EXPECT_TRUE(SameBytes(ExpectedQif(bytes), converted.out));
   EXPECT_TRUE(SameBytes(ExpectedLog(bytes), converted.log));

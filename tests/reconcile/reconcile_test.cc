@@ -37,14 +37,14 @@ class DripSource : public ByteSource {
 };
 
 ReconcileResult ReconcileBoth(std::string_view export_bytes, std::string_view qif,
-                              ReconcileOptions opts = {}) {
+                              const ConversionOptions& opts = {}) {
   MemorySource exported(export_bytes);
   MemorySource written(qif);
   return Reconcile(&exported, &written, opts);
 }
 
 /// The QIF file alone, as after an input that cannot be read twice.
-ReconcileResult RunQifOnly(std::string_view qif, ReconcileOptions opts = {}) {
+ReconcileResult RunQifOnly(std::string_view qif, const ConversionOptions& opts = {}) {
   MemorySource written(qif);
   return Reconcile(nullptr, &written, opts);
 }
@@ -151,9 +151,8 @@ TEST(Reconcile, TheSameWhateverTheReadsGive) {
              "^" + ends[next(3)];
     }
     SCOPED_TRACE("round " + std::to_string(round));
-    for (ExportLayout layout : {ExportLayout::kLine, ExportLayout::kStream}) {
-      ReconcileOptions opts;
-      opts.layout = layout;
+    for (bool line_mode : {true, false}) {
+      const ConversionOptions opts{.LineMode = line_mode};
       ReconcileResult whole = ReconcileBoth(exported, qif, opts);
       for (size_t step : {1, 13, 64, 1000}) {
         DripSource exported_drip(exported, step + next(3));
@@ -170,7 +169,7 @@ TEST(Reconcile, ExportsTheConversionGetsWrong) {
   struct Case {
     const char* name;
     std::string input;
-    Options options;
+    ConversionOptions options;
     const char* console;
     std::vector<std::string> entries;
   };
@@ -182,7 +181,7 @@ TEST(Reconcile, ExportsTheConversionGetsWrong) {
       {"quotes inside a payee",
        Lines({"first", R"("1/5/1994","",1234.56,"","Smith, John ""Jr""",-1234.56,"Food")",
               R"("1/6/1994","",10.00,"","Plain",-10.00,"Food")"}),
-       {},
+       kLineMode,
        "Check: 1 of 2 records need a look (listed in errfile.txt)\n"
        "Export: 2 transactions, total -1244.56   QIF file: 2 records, total -1244.56\n",
        {R"(QIF record 1 | D1/ 5/94 | PSmith, John  | $ amount is not a number: "$Jr"""")"}},
@@ -191,7 +190,7 @@ TEST(Reconcile, ExportsTheConversionGetsWrong) {
       {"a transaction line cut at 255 characters",
        Lines({"first", R"("1/5/1994","",12.00,"",")" + long_payee + R"(",-12.00,"Food")",
               R"("1/6/1994","",10.00,"","Plain",-10.00,"Food")"}),
-       {},
+       kLineMode,
        "Check: 1 of 2 records need a look (listed in errfile.txt)\n"
        "Export: 2 transactions, total -22.00   QIF file: 2 records, total -22.00\n",
        {"QIF record 1 | D1/ 5/94 | P" + long_payee +
@@ -203,7 +202,7 @@ TEST(Reconcile, ExportsTheConversionGetsWrong) {
        Lines({"first line", R"("12/31/1993","",25.50,1001,"Grocer Inc",-25.50,"Food")",
               R"("1/5/1994",100.00,"","","Acme Payroll",60.00,"Salary")",
               R"("1/5/1994",100.00,"","","Acme Payroll",40.00,"Bonus")"}),
-       {.line_mode = false},
+       {.LineMode = false},
        "Check: 2 of 2 records need a look (listed in errfile.txt)\n"
        "Export: 2 transactions, total +74.50   QIF file: 2 records, total -0.50\n",
        {R"(QIF record 1 | D12/31/93 | Procer Inc",-25.50,"Foo | no L line; )"
@@ -217,7 +216,7 @@ TEST(Reconcile, ExportsTheConversionGetsWrong) {
       {"a split whose amounts do not add up in the export",
        Lines({"first", R"("1/5/1994",100.00,"","","Pay",60.00,"Salary")",
               R"("1/5/1994",100.00,"","","Pay",30.00,"Bonus")"}),
-       {},
+       kLineMode,
        "Check: 1 of 1 records need a look (listed in errfile.txt)\n"
        "Export: 1 transactions, total +100.00   QIF file: 1 records, total +100.00\n",
        {"QIF record 1 | D1/ 5/94 | PPay | split amounts add up to +90.00, not +100.00; "
@@ -228,7 +227,7 @@ TEST(Reconcile, ExportsTheConversionGetsWrong) {
       {"a split whose first part is the whole amount, then a part of 0.00",
        Lines({"first", R"("3/1/2001","",3.50,"","Cafe",-3.50,"Dining")",
               R"("3/1/2001","",3.50,"","Cafe",0.00,"Tips")"}),
-       {},
+       kLineMode,
        "Check: 1 of 1 records need a look (listed in errfile.txt)\n"
        "Export: 1 transactions, total -3.50   QIF file: 1 records, total -3.50\n",
        {"QIF record 1 | D3/ 1/01 | PCafe | split amounts add up to 0.00, not -3.50; 2 L lines"}},
@@ -246,7 +245,7 @@ TEST(Reconcile, ExportsTheConversionGetsWrong) {
        "\r\n"
        R"("3/3/2001","",1.00,"","Cafe",-1.00,"Food")"
        "\r\n",
-       {},
+       kLineMode,
        "Check: 1 of 2 records need a look (listed in errfile.txt)\n"
        "Export: 2 transactions, total -6.00   QIF file: 2 records, total -6.00\n",
        {"QIF record 1 | D3/ 1/01 | PHardware | export line 2: a quoted field of export line 3 "
@@ -256,7 +255,7 @@ TEST(Reconcile, ExportsTheConversionGetsWrong) {
        Lines({"first", R"("1/5/1994","",12.00,"","A",-12.00,"Food")",
               "\"1/6/1994\",\"\",10.00,\"\",\"B\",-10.00,\"Food\"\x1a",
               R"("1/7/1994","",11.00,"","C",-11.00,"Food")"}),
-       {},
+       kLineMode,
        "Check: 1 of 3 records need a look (listed in errfile.txt)\n"
        "Export: 3 transactions, total -33.00   QIF file: 2 records, total -22.00\n",
        {R"(export line 4 | "1/7/1994" | "C" | -11.00 | no record in the QIF file)"}},
@@ -268,7 +267,7 @@ TEST(Reconcile, ExportsTheConversionGetsWrong) {
        Lines({"first", R"("1/5/1994", "", 10.00)", R"(            10.00, "Food", "E")",
               R"(     "memo")", "", R"("1/7/1994", "", 11.00 ,"", "Deli",)",
               R"(            11.00, "Dining", "E")", "     "}),
-       {.line_mode = false},
+       {.LineMode = false},
        "Check: 1 of 2 records need a look (listed in errfile.txt)\n"
        "Export: 2 transactions, total -21.00   QIF file: 2 records, total -11.00\n",
        {R"(QIF record 1 | D1/ 5/94 | P      10.00, "Food", " | T amount is not a number )"
@@ -278,9 +277,7 @@ TEST(Reconcile, ExportsTheConversionGetsWrong) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Converted converted = ConvertInMemory(c.input, c.options);
-    ReconcileOptions opts;
-    opts.splits_bypassed = c.options.bypass_splits;
-    ReconcileResult result = ReconcileBoth(c.input, converted.out, opts);
+    ReconcileResult result = ReconcileBoth(c.input, converted.out, c.options);
     EXPECT_TRUE(SameBytes(c.console, Console(result)));
     EXPECT_TRUE(SameBytes(Section(c.entries), ErrfileSection(result)));
     EXPECT_EQ(ReconcileExitStatus(result), kExitDataError);
@@ -290,13 +287,13 @@ TEST(Reconcile, ExportsTheConversionGetsWrong) {
 TEST(Reconcile, ChecksOfEachRecord) {
   struct Case {
     const char* name;
-    ReconcileOptions opts;
+    ConversionOptions opts;
     std::string qif;
     const char* what;  ///< what the record needs a look for; empty: nothing
   };
-  const ReconcileOptions defaults;
-  const ReconcileOptions bypassed{.splits_bypassed = true};
-  const ReconcileOptions import_ready{.import_ready = true};
+  const ConversionOptions defaults;
+  const ConversionOptions bypassed{.BypassSplits = true};
+  const ConversionOptions import_ready{.ImportReady = true};
   const std::string header = Lines({"!Type:Bank"});
   const std::vector<Case> cases = {
       {"a whole record", defaults,
@@ -372,16 +369,16 @@ TEST(Reconcile, ImportReadyHeader) {
       Record({"D12/31/1993", "T-25.50", "N1001", "C*", "LFood", "PGrocer Inc"}) +
       Record({"D1/ 5/1994", "T100.00", "C*", "LSalary", "SSalary", "$60.00", "SBonus", "$40.00",
               "PAcme Payroll"});
-  const ReconcileOptions import_ready{.import_ready = true};
+  const ConversionOptions import_ready{.ImportReady = true};
 
-  ReconcileOptions bank = import_ready;
-  bank.account_type = "Bank";
-  ReconcileOptions cash = bank;
-  cash.account_type = "Cash";
-  ReconcileOptions checking = bank;
-  checking.account_name = "Checking";
-  ReconcileOptions savings = bank;
-  savings.account_name = "Savings";
+  ConversionOptions bank = import_ready;
+  bank.AccountType = "Bank";
+  ConversionOptions cash = bank;
+  cash.AccountType = "Cash";
+  ConversionOptions checking = bank;
+  checking.AccountName = "Checking";
+  ConversionOptions savings = bank;
+  savings.AccountName = "Savings";
   const char* differs =
       "QIF file | its header lines are not those of the account type and name given";
   struct Case {
@@ -389,7 +386,7 @@ TEST(Reconcile, ImportReadyHeader) {
     std::string qif;
     const char* console;
     std::vector<std::string> entries;
-    ReconcileOptions opts;
+    ConversionOptions opts;
   };
   const std::vector<Case> cases = {
       {"type line only",
@@ -538,7 +535,7 @@ TEST(Reconcile, TheFirstLineCountsToo) {
   // that transaction is lost.
   const std::string exported = Lines({R"("1/5/1994","",12.00,"","Shop",-12.00,"Food")",
                                       R"("1/6/1994","",10.00,"","Plain",-10.00,"Food")"});
-  ReconcileResult result = ReconcileBoth(exported, ConvertInMemory(exported, {}).out);
+  ReconcileResult result = ReconcileBoth(exported, ConvertInMemory(exported, kLineMode).out);
   EXPECT_TRUE(
       SameBytes("Check: 1 of 2 records need a look (listed in errfile.txt)\n"
                 "Export: 2 transactions, total -22.00   QIF file: 1 records, total -10.00\n",
@@ -921,7 +918,7 @@ TEST(Reconcile, BoundariesOfTheConversion) {
     if (!c.line.empty()) {
       ASSERT_NE(std::string(c.name).find(std::to_string(c.line.size())), std::string::npos);
     }
-    Converted converted = ConvertInMemory(c.input, {});
+    Converted converted = ConvertInMemory(c.input, kLineMode);
     ReconcileResult result = ReconcileBoth(c.input, converted.out);
     EXPECT_TRUE(SameBytes(c.console, Console(result)));
     EXPECT_TRUE(SameBytes(c.entries.empty() ? "" : Section(c.entries), ErrfileSection(result)));

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "output/qif_writer.h"
+
 namespace ledgrix::testing {
 namespace {
 
@@ -22,27 +24,14 @@ namespace {
 // piped to it. Writing the rest must then fail with EPIPE, not end the whole test process.
 [[maybe_unused]] const bool kPipeSignalIgnored = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
 
-// The answers as the dialogue sets them, the rest as the options do.
-void SetUp(Conversion& run, const Options& options) {
-  Answers answers;
-  answers.line_mode = options.line_mode;
-  answers.version10 = options.version10;
-  answers.bypass_splits = options.bypass_splits;
-  RunOptions chosen;
-  chosen.full_categories = options.full_categories;
-  chosen.import_ready = options.import_ready;
-  chosen.account_type = options.account_type;
-  chosen.account_name = options.account_name;
-  SetUpConversion(run, answers, chosen, options.charset);
-}
-
 }  // namespace
 
-Converted ConvertInMemory(std::string_view input, Options options, size_t buffer_size) {
+Converted ConvertInMemory(std::string_view input, const ConversionOptions& options,
+                          size_t buffer_size, const CharsetTable* charset) {
   MemorySource source(input);
   MemorySink out, log, console;
-  Conversion run(&source, &out, &log, &console, buffer_size);
-  SetUp(run, options);
+  Conversion run(options, &source, &out, &log, &console, buffer_size);
+  SetUpConversion(run, charset);
   ConvertExport(run);
   run.out.Close();
   run.log.Close();
@@ -50,10 +39,10 @@ Converted ConvertInMemory(std::string_view input, Options options, size_t buffer
           run.log.UnmappedCount()};
 }
 
-MemoryConversion::MemoryConversion(std::string_view input, Options options)
+MemoryConversion::MemoryConversion(std::string_view input, const ConversionOptions& options)
     : input_(input), source_(input_) {
-  run_ = std::make_unique<Conversion>(&source_, &out_, &log_, &console_);
-  SetUp(*run_, options);
+  run_ = std::make_unique<Conversion>(options, &source_, &out_, &log_, &console_);
+  SetUpConversion(*run_, nullptr);
 }
 
 void MemoryConversion::SetLine(std::string_view line, int line_pos) {
@@ -70,6 +59,20 @@ std::string MemoryConversion::FlushedOut() {
 std::string MemoryConversion::FlushedLog() {
   run_->log.Flush();
   return log_.bytes();
+}
+
+void WriteLineOfCode(Conversion& run, std::string_view code, std::string_view text) {
+  if (code == "T") {
+    WriteAmountLine<'T'>(run.out, run.options, text);
+  } else if (code == "$") {
+    WriteAmountLine<'$'>(run.out, run.options, text);
+  } else if (code == "L") {
+    WriteCategoryLine<'L'>(run.out, run.options, text);
+  } else if (code == "S") {
+    WriteCategoryLine<'S'>(run.out, run.options, text);
+  } else {
+    WriteTextLine(run.out, code, text);
+  }
 }
 
 bool CloseStandardInput() { return close(STDIN_FILENO) == 0 || errno == EBADF; }

@@ -19,21 +19,9 @@
 
 namespace ledgrix::testing {
 
-/// The three answers that decide a conversion, whole category names, the import-ready form
-/// with its header, and the set the export's texts are written from (nullptr: as they are).
-struct Options {
-  bool line_mode = true;
-  bool version10 = false;
-  bool bypass_splits = false;
-  bool full_categories = false;
-  bool import_ready = false;
-  std::string account_type = "Bank";
-  std::string account_name = "";
-  const CharsetTable* charset = nullptr;
-};
 /// Either layout, everything else as it is without options.
-inline constexpr Options kLineMode{.line_mode = true};
-inline constexpr Options kStreamMode{.line_mode = false};
+inline const ConversionOptions kLineMode{.LineMode = true};
+inline const ConversionOptions kStreamMode{.LineMode = false};
 
 /// What a conversion wrote to its three channels, and the bytes it wrote as U+FFFD to each
 /// of the QIF file and the log.
@@ -45,14 +33,17 @@ struct Converted {
   size_t log_unmapped = 0;
 };
 
-/// Runs the whole conversion (first-line skip to report) over `input` in memory.
-Converted ConvertInMemory(std::string_view input, Options options, size_t buffer_size = 1 << 16);
+/// Runs the whole conversion (first-line skip to report) over `input` in memory, the texts
+/// written from `charset` when given.
+Converted ConvertInMemory(std::string_view input, const ConversionOptions& options,
+                          size_t buffer_size = 1 << 16, const CharsetTable* charset = nullptr);
 
-/// A Conversion over `input` with the given options and nothing read yet, for calling one
-/// converter at a time. The sinks collect what it writes; `Flushed*` hands on the buffers.
+/// A Conversion over `input` with the given options (the line layout when none are given)
+/// and nothing read yet, for calling one converter at a time. The sinks collect what it
+/// writes; `Flushed*` hands on the buffers.
 class MemoryConversion {
  public:
-  explicit MemoryConversion(std::string_view input, Options options = {});
+  explicit MemoryConversion(std::string_view input, const ConversionOptions& options = kLineMode);
   Conversion& run() { return *run_; }
   ConversionState& state() { return run_->state; }
   /// Line mode: sets RecordLine and LinePos as the dispatcher would.
@@ -67,6 +58,10 @@ class MemoryConversion {
   MemorySink out_, log_, console_;
   std::unique_ptr<Conversion> run_;
 };
+
+/// Writes `text` as a QIF line of `code` through the writer the converters use for it: the
+/// amount writer for T and $, the category writer for L and S, the text writer otherwise.
+void WriteLineOfCode(Conversion& run, std::string_view code, std::string_view text);
 
 /// Lines joined with 13 10 after each: Lines({"a", "b"}) is "a\r\nb\r\n".
 std::string Lines(const std::vector<std::string>& lines);
