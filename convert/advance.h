@@ -57,30 +57,14 @@ inline size_t StepUntilInLine(ConversionState& s, unsigned char stop_a, unsigned
   return static_cast<size_t>(from > length ? from - 1 : length);
 }
 
-/// Repeats Advance(0, 1) until CurText is `stop_a` or `stop_b` or the step ran off the end,
-/// appending every character taken before that to `field`. The stop itself is not appended.
-/// The run is found in one scan, of RecordLine or of the input buffer, with the same result
-/// as the single steps.
-inline void StepUntil(Conversion& run, Text& field, unsigned char stop_a, unsigned char stop_b) {
-  ConversionState& s = run.state;
-  if (run.options.LineMode) {
-    size_t from = static_cast<size_t>(s.LinePos - 1);
-    size_t end = StepUntilInLine(s, stop_a, stop_b);
-    if (end > from) field.Append(s.RecordLine.substr(from, end - from));
-    return;
-  }
-  s.CurChar = run.in.ReadUntil(stop_a, stop_b, field);
-  s.CurText.SetChar(s.CurChar);
-}
-
-/// Line mode: true when CurText is none or the byte of RecordLine right before LinePos, as
-/// a step leaves it; false where a converter put another character in its place (a space
-/// read as "0"). A field that begins at CurText then lies whole in RecordLine.
-inline bool CurTextLiesInLine(const ConversionState& s) {
-  if (s.CurText.empty()) return true;
-  size_t at = static_cast<size_t>(s.LinePos) - 2;
-  return s.LinePos >= 2 && at < s.RecordLine.size() &&
-         static_cast<unsigned char>(s.RecordLine[at]) == s.CurText.Byte();
+/// Line mode: repeats StepLine(0) until CurText is `stop_a` or `stop_b` or the step ran off
+/// the line, appending every character taken before that to `field`. The stop itself is not
+/// appended. The run is found in one scan of RecordLine, with the same result as the single
+/// steps.
+inline void StepUntil(ConversionState& s, Text& field, unsigned char stop_a, unsigned char stop_b) {
+  size_t from = static_cast<size_t>(s.LinePos - 1);
+  size_t end = StepUntilInLine(s, stop_a, stop_b);
+  if (end > from) field.Append(s.RecordLine.substr(from, end - from));
 }
 
 }  // namespace ledgrix

@@ -32,23 +32,20 @@ void AdjustName(Conversion& run, Text& name) {
 }
 
 // The name into FieldText: from the character the cursor stands on up to the next quote, or
-// to where the line or the data runs out. In stream mode, where the name lies whole in the
-// input buffer behind the byte read last, it is copied from there in one piece.
+// to where the line or the data runs out.
 void ReadName(Conversion& run) {
   ConversionState& s = run.state;
-  if (!run.options.LineMode && !s.CurText.empty()) {
-    unsigned char stop = 0;
-    std::string_view name = run.in.TakeRunFromLastByte(s.CurText.Byte(), kQuote, kQuote, stop);
-    if (!name.empty()) {
-      s.FieldText.Assign(name);
-      s.CurChar = stop;
-      s.CurText.SetChar(stop);
-      return;
-    }
+  if (run.options.LineMode) {
+    s.FieldText.Clear();
+    s.FieldText.Append(s.CurText);
+    StepUntil(s, s.FieldText, kQuote, kQuote);
+    return;
   }
-  s.FieldText.Clear();
-  s.FieldText.Append(s.CurText);
-  StepUntil(run, s.FieldText, kQuote, kQuote);
+  unsigned char stop = 0;
+  std::string_view name = run.in.ReadRun(s.CurText, kQuote, kQuote, false, s.FieldText, stop);
+  if (name.data() != reinterpret_cast<const char*>(s.FieldText.data())) s.FieldText.Assign(name);
+  s.CurChar = stop;
+  s.CurText.SetChar(stop);
 }
 
 }  // namespace

@@ -47,11 +47,10 @@ struct ConversionState {
   // Current input position and character.
   unsigned char CurChar = 0;  ///< stream mode: the byte a step read last
   CharText CurText;           ///< the character most recently taken, or none off the line
-  /// Line mode: the current input line, at most 255 bytes. A view into the input buffer
-  /// where the line lies whole in it, otherwise into LineCopy; it stays valid while the
-  /// line is converted (no line-mode converter reads the input) and dies at the next read.
+  /// Line mode: the current input line, at most 255 bytes, a view into the input buffer; it
+  /// stays valid while the line is converted (no line-mode converter reads the input) and
+  /// dies at the next read.
   std::string_view RecordLine;
-  Text LineCopy;    ///< line mode: the current line where it does not lie whole in the buffer
   int LinePos = 0;  ///< line mode: 1-based position of the next character to take
   /// Rest-of-line buffer. In stream mode, between two records, it is in one of three states
   /// (see MarkTransactionCompleted in convert/stream_record.cc): empty, nothing completed or

@@ -7,38 +7,13 @@ namespace ledgrix {
 
 namespace {
 
-// Line mode, where CurText lies in RecordLine: the field is a view of the line, from CurText
-// to the stop, with the space when a space stops it. No byte is copied.
+// Line mode: the field is a view of the line, from CurText to the stop, with the space when a
+// space stops it. No byte is copied.
 std::string_view ReadFieldOfLine(ConversionState& s) {
   size_t start = static_cast<size_t>(s.LinePos - 1) - (s.CurText.empty() ? 0 : 1);
   size_t end = StepUntilInLine(s, kSpace, kComma);
   if (s.CurText.Is(kSpace)) ++end;  // the stop space, right behind the field
   return end > start ? s.RecordLine.substr(start, end - start) : std::string_view();
-}
-
-// Stream mode, where CurText is the byte read last and the field ends in the same segment
-// of the input buffer: the field is a view of the buffer. Empty where it is not so.
-std::string_view ReadFieldOfBuffer(Conversion& run) {
-  ConversionState& s = run.state;
-  if (s.CurText.empty()) return {};
-  unsigned char stop = 0;
-  std::string_view field = run.in.TakeRunFromLastByte(s.CurText.Byte(), kSpace, kComma, stop);
-  if (field.empty()) return {};
-  s.CurChar = stop;
-  s.CurText.SetChar(stop);
-  // The stop space, right behind the field in the buffer.
-  if (stop == kSpace) field = std::string_view(field.data(), field.size() + 1);
-  return field;
-}
-
-// Otherwise the field is collected into FieldText.
-std::string_view ReadFieldIntoText(Conversion& run) {
-  ConversionState& s = run.state;
-  s.FieldText.Clear();
-  s.FieldText.Append(s.CurText);
-  StepUntil(run, s.FieldText, kSpace, kComma);
-  if (s.CurText.Is(kSpace)) s.FieldText.Append(kSpace);
-  return s.FieldText.view();
 }
 
 }  // namespace
@@ -50,10 +25,12 @@ std::string_view ReadField(Conversion& run) {
   // past the data yields is not part of it.
   std::string_view field;
   if (run.options.LineMode) {
-    field = CurTextLiesInLine(s) ? ReadFieldOfLine(s) : ReadFieldIntoText(run);
+    field = ReadFieldOfLine(s);
   } else {
-    field = ReadFieldOfBuffer(run);
-    if (field.empty()) field = ReadFieldIntoText(run);
+    unsigned char stop = 0;
+    field = run.in.ReadRun(s.CurText, kSpace, kComma, true, s.FieldText, stop);
+    s.CurChar = stop;
+    s.CurText.SetChar(stop);
   }
   // An empty quoted field read from the comma before it: ,"" means nothing.
   if (field == ",\"\"") {

@@ -19,8 +19,7 @@ void ConvertHeader(Conversion& run) {
     // Not a transaction. A line-mode line is already read whole and is simply dropped; in
     // stream mode the rest of the line goes to TailText for the log.
     if (!run.options.LineMode) {
-      run.in.ReadRest(s.TailText);
-      run.in.SkipLine();
+      s.TailText.Assign(run.in.ReadLine());
     }
     return;
   }

@@ -60,7 +60,7 @@ void SetUpFirstLine(ConversionState& s) {
 
 void HandleLine(Conversion& run) {
   ConversionState& s = run.state;
-  s.RecordLine = run.in.ReadLine(s.LineCopy);
+  s.RecordLine = run.in.ReadLine();
   if (s.RecordLine.empty()) return;
   if (s.FirstLine) SetUpFirstLine(s);
 

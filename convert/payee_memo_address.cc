@@ -16,9 +16,8 @@ constexpr int kAddressTextStart = static_cast<int>(kAddressPrefix.size()) + 1;
 constexpr int64_t kMostHeldLines = 10000;
 
 // Stream mode: the rest of the line (its first 255 bytes), past its line end, in one scan: a
-// view of the input buffer where the line lies whole there, otherwise of TailText. It lasts
-// until the next read.
-std::string_view TakeRestOfLine(Conversion& run) { return run.in.ReadLine(run.state.TailText); }
+// view of the input buffer, which lasts until the next read.
+std::string_view TakeRestOfLine(Conversion& run) { return run.in.ReadLine(); }
 
 // Stream mode: writes `code` and `rest` less its last `drop` characters.
 void WriteRestOfLine(Conversion& run, std::string_view code, std::string_view rest, int drop) {
@@ -27,9 +26,7 @@ void WriteRestOfLine(Conversion& run, std::string_view code, std::string_view re
 
 // Stream mode: the payee line's rest stays in TailText, as the rest of a refused header's
 // line does; a memo or an address line goes to the QIF file alone.
-void KeepInTailText(ConversionState& s, std::string_view rest) {
-  if (rest.data() != reinterpret_cast<const char*>(s.TailText.data())) s.TailText.Assign(rest);
-}
+void KeepInTailText(ConversionState& s, std::string_view rest) { s.TailText.Assign(rest); }
 
 // Line mode: holds `code` and RecordLine from `start` on, less its last character, as the
 // next line of a held list; past the bound the line is left out, and the first one left out

@@ -44,8 +44,7 @@ void EndAtUnindentedLine(Conversion& run) {
   ConversionState& s = run.state;
   s.TxnDone = true;
   if (s.InSplits) return;
-  run.in.ReadRest(s.TailText);
-  run.in.SkipLine();
+  s.TailText.Assign(run.in.ReadLine());
   Text record = JoinText(JoinText(Text("record => "), Text::Char(s.CurChar)), s.TailText);
   LogEntry(run.error_log(), {"unexpected end of transaction", record.view(), ""},
            LogKind::kUnexpectedEnd);

@@ -9,10 +9,10 @@
 namespace ledgrix::testing {
 namespace {
 
-// CurText on entry, then `follows`: in line mode RecordLine is `follows` with LinePos 1, or
-// the entry and `follows` with LinePos 2 (the entry as the byte the last step took, the field
-// a view of the line); in stream mode the input is `follows`. Each `follows` ends in the character
-// Z, which no terminated field reaches.
+// CurText on entry, then `follows`: in line mode RecordLine is the entry and `follows`, with
+// LinePos right behind the entry (the entry as the byte the last step took, the field a view
+// of the line); in stream mode the input is `follows`. Each `follows` ends in the character Z,
+// which no terminated field reaches.
 struct FieldCase {
   const char* name;
   std::string entry;
@@ -37,30 +37,17 @@ const std::vector<FieldCase>& FieldTable() {
 
 TEST(ReadFieldLineMode, FieldTable) {
   for (const FieldCase& c : FieldTable()) {
-    for (bool entry_in_line : {false, true}) {
-      SCOPED_TRACE(std::string(c.name) + (entry_in_line ? ", entry in the line" : ""));
-      MemoryConversion conv("", {.LineMode = true});
-      std::string line = entry_in_line ? c.entry + c.follows : c.follows;
-      int start = entry_in_line ? 1 + static_cast<int>(c.entry.size()) : 1;
-      conv.SetLine(line, start);
-      conv.state().CurText = CharText(c.entry);
-      std::string_view field = ReadField(conv.run());
-      EXPECT_EQ(std::string(field), c.field);
-      EXPECT_EQ(std::string(conv.state().CurText.view()), c.cur_text);
-      // LinePos is right behind the terminator, which is the character before Z.
-      EXPECT_EQ(conv.state().LinePos, static_cast<int>(line.size()));
-    }
+    SCOPED_TRACE(c.name);
+    MemoryConversion conv("", {.LineMode = true});
+    std::string line = c.entry + c.follows;
+    conv.SetLine(line, 1 + static_cast<int>(c.entry.size()));
+    conv.state().CurText = CharText(c.entry);
+    std::string_view field = ReadField(conv.run());
+    EXPECT_EQ(std::string(field), c.field);
+    EXPECT_EQ(std::string(conv.state().CurText.view()), c.cur_text);
+    // LinePos is right behind the terminator, which is the character before Z.
+    EXPECT_EQ(conv.state().LinePos, static_cast<int>(line.size()));
   }
-}
-
-// A CurText that is not the line's byte before LinePos (a space the header step read as "0")
-// is the field's first character all the same.
-TEST(ReadFieldLineMode, CurTextOtherThanTheLinesByte) {
-  MemoryConversion conv("", {.LineMode = true});
-  conv.SetLine(" 12,Z", 2);
-  conv.state().CurText = CharText("0");
-  EXPECT_EQ(std::string(ReadField(conv.run())), "012");
-  EXPECT_EQ(conv.state().LinePos, 5);
 }
 
 // With the entry read from the input itself, as the steps leave it, the field is a view of
@@ -109,14 +96,15 @@ TEST(ReadFieldStreamMode, SameFieldWhereverTheBufferEnds) {
   }
 }
 
+// A line is at most 255 bytes: a field from its first byte to its end takes all of them.
 TEST(ReadFieldLineMode, FillsAll255Characters) {
   MemoryConversion conv("", {.LineMode = true});
-  conv.SetLine(std::string(254, '2') + ",", 1);
+  conv.SetLine("1" + std::string(254, '2'), 2);
   conv.state().CurText = CharText("1");
   std::string_view field = ReadField(conv.run());
   EXPECT_EQ(std::string(field), "1" + std::string(254, '2'));
-  EXPECT_EQ(std::string(conv.state().CurText.view()), ",");
-  EXPECT_EQ(conv.state().LinePos, 256);
+  EXPECT_TRUE(conv.state().CurText.empty());
+  EXPECT_EQ(conv.state().LinePos, 257);
 }
 
 TEST(ReadFieldStreamMode, KeepsTheFirst255AndReadsToTheTerminator) {
@@ -163,7 +151,7 @@ TEST(ReadField, StopsWhereTheLineOrTheDataEnds) {
   for (const UnendedCase& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryConversion conv(c.line_mode ? "" : c.follows, {.LineMode = c.line_mode});
-    if (c.line_mode) conv.SetLine(c.follows, 1);
+    if (c.line_mode) conv.SetLine(c.entry + c.follows, 1 + static_cast<int>(c.entry.size()));
     conv.state().CurText = CharText(c.entry);
     std::string_view field = ReadField(conv.run());
     EXPECT_EQ(Escape(field), Escape(c.field));

@@ -111,8 +111,13 @@ TEST(LfOnlyExport, ConvertsAsItsCrLfOriginal) {
     Converted from_original = ConvertInMemory(original, e.options);
     EXPECT_TRUE(SameBytes(e.out, from_original.out)) << "the original, out.qif";
     EXPECT_TRUE(SameBytes(e.log, from_original.log)) << "the original, errfile.txt";
-    for (size_t size : {size_t{1}, size_t{2}, size_t{65536}}) {
+    // Blocks of one byte up to the program's own, and about as long as the longest line the
+    // input buffer carries to its front: the same conversion wherever a block ends.
+    for (size_t size : {1, 2, 3, 7, 64, 254, 255, 256, 257, 258, 4096, 65536}) {
       SCOPED_TRACE("buffer " + std::to_string(size));
+      Converted from_original_in_blocks = ConvertInMemory(original, e.options, size);
+      EXPECT_TRUE(SameBytes(e.out, from_original_in_blocks.out)) << "the original, out.qif";
+      EXPECT_TRUE(SameBytes(e.log, from_original_in_blocks.log)) << "the original, errfile.txt";
       Converted from_copy = ConvertInMemory(copy, e.options, size);
       EXPECT_TRUE(SameBytes(e.out, from_copy.out)) << "out.qif";
       EXPECT_TRUE(SameBytes(e.log, from_copy.log)) << "errfile.txt";

@@ -1,5 +1,6 @@
-// The input cursor: character reads, line reads and the end test over byte sequences, with
-// every buffer size giving the same result; and the line-position and source steps.
+// The input cursor: character reads, line and field reads and the end test over byte
+// sequences, with every buffer size giving the same result; and the line-position and source
+// steps.
 #include "input/input_cursor.h"
 
 #include <gtest/gtest.h>
@@ -20,9 +21,10 @@ using testing::Repeat;
 using testing::Escape;
 using testing::MemoryConversion;
 
-const std::vector<size_t> kBufferSizes = {1, 2, 3, 7, 1 << 16};
+// Small blocks, blocks about as long as the longest line carried, and the program's own.
+const std::vector<size_t> kBufferSizes = {1, 2, 3, 7, 254, 255, 256, 257, 1 << 16};
 
-// What the run's line reading sees: pairs of ReadRest and SkipLine while AtEnd is false,
+// What the run's line reading sees: ReadLine while AtEnd is false,
 // then every byte a character read still finds.
 struct LineTrace {
   std::vector<std::string> lines;
@@ -62,27 +64,10 @@ std::string ReadLeft(InputCursor& in, size_t input_size) {
   return left;
 }
 
-// How a test takes each line: ReadRest and SkipLine, or ReadLine, the two in one, which must
-// give the same bytes and leave the cursor in the same place.
-enum class LineRead { kRestAndSkip, kReadLine };
-const LineRead kLineReads[] = {LineRead::kRestAndSkip, LineRead::kReadLine};
-
-std::string TakeLine(InputCursor& in, LineRead how) {
-  Text line;
-  if (how == LineRead::kReadLine) return std::string(in.ReadLine(line));
-  in.ReadRest(line);
-  in.SkipLine();
-  return std::string(line.view());
-}
-
-const char* Name(LineRead how) {
-  return how == LineRead::kReadLine ? "ReadLine" : "ReadRest and SkipLine";
-}
-
 // `skip_first` passes the first line first, as a run does; `chars_first` reads that many
 // characters of each line before the rest of it is taken, as a stream-mode converter does.
-LineTrace ReadLines(std::string_view input, size_t buffer_size, LineRead how,
-                    bool skip_first = false, int chars_first = 0) {
+LineTrace ReadLines(std::string_view input, size_t buffer_size, bool skip_first = false,
+                    int chars_first = 0) {
   MemorySource source(input);
   InputCursor in(&source, buffer_size);
   if (skip_first) in.SkipLine();
@@ -91,7 +76,7 @@ LineTrace ReadLines(std::string_view input, size_t buffer_size, LineRead how,
   for (size_t guard = 0; !in.AtEnd() && guard <= input.size(); ++guard) {
     std::string head;
     for (int i = 0; i < chars_first; ++i) head += static_cast<char>(in.ReadSourceChar());
-    trace.lines.push_back(head + TakeLine(in, how));
+    trace.lines.push_back(head + std::string(in.ReadLine()));
   }
   trace.left = ReadLeft(in, 2 * input.size());
   return trace;
@@ -147,43 +132,87 @@ TEST(InputCursor, LineReadingTable) {
   };
   for (const Case& c : cases) {
     for (size_t size : kBufferSizes) {
-      for (LineRead how : kLineReads) {
-        LineTrace got = ReadLines(c.input, size, how);
-        EXPECT_TRUE(got == c.expected)
-            << c.shows << ", buffer " << size << ", " << Name(how) << "\n  expected "
-            << Show(c.expected) << "\n  actual   " << Show(got);
-      }
+      LineTrace got = ReadLines(c.input, size);
+      EXPECT_TRUE(got == c.expected) << c.shows << ", buffer " << size << "\n  expected "
+                                     << Show(c.expected) << "\n  actual   " << Show(got);
     }
   }
 }
 
-TEST(InputCursor, ReadLineAfterCharacterReadsIsReadRestAndSkipLine) {
+// The lines of `bytes` (line ends as the cursor gives them, 13s put back) read as a
+// stream-mode converter reads them, one byte at a time: `chars_first` characters as they are,
+// then the rest up to a 13 or a 26, of which the first 255 bytes are kept; a 13 is passed
+// with a 10 right after it. Then every byte left.
+LineTrace ReferenceLines(std::string_view bytes, int chars_first) {
+  LineTrace trace;
+  size_t at = 0;
+  while (at < bytes.size() && bytes[at] != '\x1a') {
+    std::string line;
+    for (int i = 0; i < chars_first; ++i) line += at < bytes.size() ? bytes[at++] : '\x1a';
+    std::string rest;
+    while (at < bytes.size() && bytes[at] != '\r' && bytes[at] != '\x1a') {
+      if (rest.size() < 255) rest += bytes[at];
+      ++at;
+    }
+    if (at < bytes.size() && bytes[at] == '\r') {
+      ++at;
+      if (at < bytes.size() && bytes[at] == '\n') ++at;
+    }
+    trace.lines.push_back(line + rest);
+  }
+  trace.left = std::string(bytes.substr(at < bytes.size() ? at : bytes.size()));
+  return trace;
+}
+
+TEST(InputCursor, ReadLineAfterCharacterReadsTakesTheRestOfTheLine) {
   // A stream-mode converter reads a few characters of a line and then takes the rest in one:
-  // wherever the line, its 13 and the byte after it stand against the buffer's end, both
-  // ways give the same lines and leave the same bytes.
-  const std::vector<std::string> inputs = {
-      "T\r\n  abc\r\n  de\r\n", "T\r\nab\r\n\r\nc\r",
-      "T\r\nabc\x1a\r\nd",      "T\r\n" + Repeat(300, 'x') + "\r\nyz\r\n",
-      "T\r\nab\rcd\r\n",        "T\nab\ncd\n\nef",
-      "T\nab\r\ncd\n",          "T\nabc\x1a\nd",
+  // wherever the line, its 13 and the byte after it stand against the buffer's end.
+  struct Case {
+    std::string input;     // its first line is passed first
+    std::string restored;  // the bytes after it, as the cursor gives them
   };
-  for (const std::string& input : inputs) {
+  const std::vector<Case> cases = {
+      {"T\r\n  abc\r\n  de\r\n", "  abc\r\n  de\r\n"},
+      {"T\r\nab\r\n\r\nc\r", "ab\r\n\r\nc\r"},
+      {"T\r\nabc\x1a\r\nd", "abc\x1a\r\nd"},
+      {"T\r\n" + Repeat(300, 'x') + "\r\nyz\r\n", Repeat(300, 'x') + "\r\nyz\r\n"},
+      {"T\r\nab\rcd\r\n", "ab\rcd\r\n"},
+      {"T\nab\ncd\n\nef", "ab\r\ncd\r\n\r\nef"},
+      {"T\nab\r\ncd\n", "ab\r\ncd\r\n"},
+      {"T\nabc\x1a\nd", "abc\x1a\r\nd"},
+  };
+  for (const Case& c : cases) {
     for (int chars_first = 0; chars_first <= 3; ++chars_first) {
+      LineTrace expected = ReferenceLines(c.restored, chars_first);
       for (size_t size : kBufferSizes) {
-        LineTrace general =
-            ReadLines(input, size, LineRead::kRestAndSkip, /*skip_first=*/true, chars_first);
-        LineTrace in_one =
-            ReadLines(input, size, LineRead::kReadLine, /*skip_first=*/true, chars_first);
-        EXPECT_TRUE(in_one == general)
-            << Escape(input) << ", " << chars_first << " characters first, buffer " << size
-            << "\n  ReadRest and SkipLine " << Show(general) << "\n  ReadLine              "
-            << Show(in_one);
+        LineTrace got = ReadLines(c.input, size, /*skip_first=*/true, chars_first);
+        EXPECT_TRUE(got == expected)
+            << Escape(c.input) << ", " << chars_first << " characters first, buffer " << size
+            << "\n  expected " << Show(expected) << "\n  actual   " << Show(got);
       }
     }
   }
   // Checked by hand: two characters of each line, then the rest.
   LineTrace expected = {{"  abc", "  de"}, ""};
-  EXPECT_TRUE(ReadLines(inputs[0], 2, LineRead::kReadLine, true, 2) == expected);
+  EXPECT_TRUE(ReferenceLines(cases[0].restored, 2) == expected);
+}
+
+// Lines of 254 to 257 bytes with their line end at every place against the block's end:
+// each reads as its first 255 bytes, and the next line whole after it.
+TEST(InputCursor, LinesAboutTheLongestKeptReadTheSameAtEveryBlockBoundary) {
+  for (size_t length : {254, 255, 256, 257, 600}) {
+    for (size_t before : {0, 1, 2, 100, 253, 254, 255, 256, 257}) {
+      const std::string first = Repeat(before, 'a');
+      const std::string line = Repeat(length - 1, 'b') + "c";
+      const std::string input = "T\r\n" + first + "\r\n" + line + "\r\n" + "next\r\n";
+      LineTrace expected = {{first.substr(0, 255), line.substr(0, 255), "next"}, ""};
+      for (size_t size : {1, 2, 3, 5, 64, 255, 256, 257, 258, 300, 511, 512, 513}) {
+        LineTrace got = ReadLines(input, size, /*skip_first=*/true);
+        EXPECT_TRUE(got == expected) << "line of " << length << " after " << before << ", buffer "
+                                     << size << "\n  actual " << Show(got);
+      }
+    }
+  }
 }
 
 TEST(InputCursor, CharacterReadsTakeEveryByteAsItIs) {
@@ -227,9 +256,7 @@ TEST(InputCursor, EndOfDataYieldsTheEndMarkAndMovesNothing) {
       EXPECT_EQ(read.c, kEndMark) << "read " << i + 1 << ", buffer " << size;
       EXPECT_TRUE(read.found_end) << "read " << i + 1 << ", buffer " << size;
     }
-    Text rest("left over");
-    in.ReadRest(rest);
-    EXPECT_TRUE(rest.empty()) << "buffer " << size;
+    EXPECT_TRUE(in.ReadLine().empty()) << "buffer " << size;
     in.SkipLine();
     EXPECT_TRUE(in.AtEnd()) << "buffer " << size;
     EXPECT_EQ(in.ReadSourceChar(), kEndMark) << "buffer " << size;
@@ -242,14 +269,11 @@ TEST(InputCursor, EndMarkInsideTheData) {
       "B");
   InputCursor in(&source, 1);
   EXPECT_FALSE(in.AtEnd());
-  Text rest;
-  in.ReadRest(rest);
-  EXPECT_EQ(Escape(rest.view()), "A");
+  EXPECT_EQ(Escape(in.ReadLine()), "A");
   EXPECT_TRUE(in.AtEnd());
   // The end test and the line reads stop at the 26, the character read passes it.
   in.SkipLine();
-  in.ReadRest(rest);
-  EXPECT_TRUE(rest.empty());
+  EXPECT_TRUE(in.ReadLine().empty());
   EXPECT_TRUE(in.AtEnd());
   Read mark = ReadOne(in);
   EXPECT_EQ(mark.c, kEndMark);
@@ -292,12 +316,9 @@ TEST(InputCursor, LfOnlyFilesReadAsIfEveryLoneLineFeedHadItsCarriageReturn) {
   };
   for (const Case& c : cases) {
     for (size_t size : kBufferSizes) {
-      for (LineRead how : kLineReads) {
-        LineTrace got = ReadLines(c.input, size, how, /*skip_first=*/true);
-        EXPECT_TRUE(got == c.expected)
-            << c.shows << ", buffer " << size << ", " << Name(how) << "\n  expected "
-            << Show(c.expected) << "\n  actual   " << Show(got);
-      }
+      LineTrace got = ReadLines(c.input, size, /*skip_first=*/true);
+      EXPECT_TRUE(got == c.expected) << c.shows << ", buffer " << size << "\n  expected "
+                                     << Show(c.expected) << "\n  actual   " << Show(got);
     }
   }
 }
@@ -331,12 +352,9 @@ TEST(InputCursor, LoneLineFeedsAfterClosedQuotesEndTheirLine) {
   };
   for (const Case& c : cases) {
     for (size_t size : kBufferSizes) {
-      for (LineRead how : kLineReads) {
-        LineTrace got = ReadLines(c.input, size, how, /*skip_first=*/true);
-        EXPECT_TRUE(got == c.expected)
-            << c.shows << ", buffer " << size << ", " << Name(how) << "\n  expected "
-            << Show(c.expected) << "\n  actual   " << Show(got);
-      }
+      LineTrace got = ReadLines(c.input, size, /*skip_first=*/true);
+      EXPECT_TRUE(got == c.expected) << c.shows << ", buffer " << size << "\n  expected "
+                                     << Show(c.expected) << "\n  actual   " << Show(got);
     }
   }
 }
@@ -376,53 +394,69 @@ TEST(InputCursor, LfOnlyFilesGiveCharacterReadsAndFieldScansTheirLineEnds) {
   }
 }
 
-// A run taken as a view is the byte read last and the bytes up to the stop, or nothing at
-// all: then the cursor stands where it stood, and ReadUntil reads the same run.
-TEST(InputCursor, RunFromTheLastByteIsTheRunOfCharacterReadsOrNothing) {
+// A stream field is the byte read last and the bytes up to its stop, as the byte reader takes
+// them, cut to 255; where it ends within 254 bytes of the byte read last it is a view of the
+// buffer, wherever the block ends.
+TEST(InputCursor, RunFromTheLastByteIsTheRunOfCharacterReads) {
   struct Case {
     const char* shows;
     std::string input;  // its first byte is read before the run
-    std::string run;    // the run with that byte, where it is taken
+    bool keep_space;
+    std::string run;  // the run with that byte
     unsigned char stop;
+    bool view;       // the run lies in the buffer
+    char next_read;  // what a character read finds after it
   };
   const std::vector<Case> cases = {
-      {"up to a comma", "12.50,Z", "12.50", ','},
-      {"up to a space", "12.50 Z", "12.50", ' '},
-      {"the stop right behind the byte read", "1,Z", "1", ','},
-      {"no stop before the data ends", "12.50", "", 0},
-      {"254 bytes with the one read", Repeat(254, '7') + ",Z", Repeat(254, '7'), ','},
-      {"255 bytes are more than a view takes", Repeat(255, '7') + ",Z", "", 0},
-      {"in an LF-only file, across its line end", "T\n1\n2,Z", "", 0},
+      {"up to a comma", "12.50,Z", false, "12.50", ',', true, 'Z'},
+      {"up to a space", "12.50 Z", false, "12.50", ' ', true, 'Z'},
+      {"a space kept as the last byte", "12.50 Z", true, "12.50 ", ' ', true, 'Z'},
+      {"a comma is not kept", "12.50,Z", true, "12.50", ',', true, 'Z'},
+      {"the stop right behind the byte read", "1,Z", false, "1", ',', true, 'Z'},
+      {"no stop before the data ends", "12.50", false, "12.50", kEndMark, false, kEndMark},
+      {"254 bytes with the one read", Repeat(254, '7') + ",Z", false, Repeat(254, '7'), ',', true,
+       'Z'},
+      {"254 bytes and the space kept fill a text", Repeat(254, '7') + " Z", true,
+       Repeat(254, '7') + " ", ' ', true, 'Z'},
+      {"255 bytes: the byte reader", Repeat(255, '7') + ",Z", false, Repeat(255, '7'), ',', false,
+       'Z'},
+      {"300 bytes are cut to 255", Repeat(300, '7') + " Z", true, Repeat(255, '7'), ' ', false,
+       'Z'},
+      {"across a line end", "1\r\n2,Z", false, "1\r\n2", ',', true, 'Z'},
+      {"in an LF-only file, across its line end", "T\n1\n2,Z", false, "T\r\n1\r\n2", ',', true,
+       'Z'},
+      {"a 26 inside the field",
+       "1\x1a"
+       "2,Z",
+       false,
+       "1\x1a"
+       "2",
+       ',', true, 'Z'},
   };
   for (const Case& c : cases) {
     for (size_t size : kBufferSizes) {
       SCOPED_TRACE(std::string(c.shows) + ", buffer " + std::to_string(size));
       MemorySource source(c.input);
       InputCursor in(&source, size);
-      unsigned char last = in.ReadSourceChar();
+      CharText last(in.ReadSourceChar());
       unsigned char stop = 0;
-      std::string run(in.TakeRunFromLastByte(last, ',', ' ', stop));
-      bool whole_in_buffer = c.input.size() <= size;
-      EXPECT_EQ(Escape(run), whole_in_buffer ? Escape(c.run) : Escape(run.empty() ? "" : c.run));
-      if (!run.empty()) {
-        EXPECT_EQ(stop, c.stop);
-        EXPECT_EQ(in.ReadSourceChar(), 'Z');
-        continue;
-      }
-      // Nothing moved: the cursor stands behind the byte read, as a cursor that read one.
-      MemorySource again(c.input);
-      InputCursor one_read(&again, size);
-      one_read.ReadSourceChar();
-      EXPECT_EQ(in.ReadSourceChar(), one_read.ReadSourceChar());
+      Text spare;
+      std::string_view run = in.ReadRun(last, ' ', ',', c.keep_space, spare, stop);
+      EXPECT_EQ(Escape(run), Escape(c.run));
+      EXPECT_EQ(stop, c.stop);
+      EXPECT_EQ(run.data() != reinterpret_cast<const char*>(spare.data()), c.view);
+      EXPECT_EQ(in.ReadSourceChar(), static_cast<unsigned char>(c.next_read));
     }
   }
-  // A byte read last other than `last` (a space taken as "0") is never the start of a run.
+  // A byte read last other than `first` (a space taken as "0") starts the field in `spare`.
   MemorySource source(" 1,Z");
   InputCursor in(&source);
   in.ReadSourceChar();
   unsigned char stop = 0;
-  EXPECT_TRUE(in.TakeRunFromLastByte('0', ',', ' ', stop).empty());
-  EXPECT_EQ(in.ReadSourceChar(), '1');
+  Text spare;
+  EXPECT_EQ(in.ReadRun(CharText('0'), ',', ' ', false, spare, stop), "01");
+  EXPECT_EQ(stop, ',');
+  EXPECT_EQ(in.ReadSourceChar(), 'Z');
 }
 
 TEST(InputCursor, BytesPassedCountsTheFilesOwnBytes) {
@@ -467,10 +501,8 @@ TEST(InputCursor, ReadPastEndMarkCountsWhatLiesBehindIt) {
     for (size_t size : kBufferSizes) {
       MemorySource source(c.input);
       InputCursor in(&source, size);
-      Text line;
       in.SkipLine();
-      in.ReadRest(line);
-      EXPECT_EQ(Escape(line.view()), "A") << c.shows << ", buffer " << size;
+      EXPECT_EQ(Escape(in.ReadLine()), "A") << c.shows << ", buffer " << size;
       ASSERT_TRUE(in.StandsOnEndMark()) << c.shows << ", buffer " << size;
       InputCursor::UnreadRest rest = in.ReadPastEndMark();
       EXPECT_EQ(rest.bytes, c.bytes) << c.shows << ", buffer " << size;

@@ -46,8 +46,8 @@ MemoryConversion::MemoryConversion(std::string_view input, const ConversionOptio
 }
 
 void MemoryConversion::SetLine(std::string_view line, int line_pos) {
-  run_->state.LineCopy = Text(line);
-  run_->state.RecordLine = run_->state.LineCopy.view();
+  line_ = Text(line);
+  run_->state.RecordLine = line_.view();
   run_->state.LinePos = line_pos;
 }
 

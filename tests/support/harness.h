@@ -57,6 +57,7 @@ class MemoryConversion {
   MemorySource source_;
   MemorySink out_, log_, console_;
   std::unique_ptr<Conversion> run_;
+  Text line_;  ///< the line SetLine gives RecordLine a view of
 };
 
 /// Writes `text` as a QIF line of `code` through the writer the converters use for it: the
