@@ -48,6 +48,10 @@ void ReadName(Conversion& run) {
   s.CurText.SetChar(stop);
 }
 
+// The L, or S and $, lines of the category and the bypassed split's log line: the last part
+// of ConvertCategory, and of WriteCategory.
+[[gnu::always_inline]] inline void WriteCategoryLines(Conversion& run);
+
 }  // namespace
 
 void ConvertCategory(Conversion& run) {
@@ -73,7 +77,19 @@ void ConvertCategory(Conversion& run) {
     if (s.CurChar == 'E') s.SplitAmount.Prepend('-');
     run.in.SkipLine();
   }
+  WriteCategoryLines(run);
+}
 
+void WriteCategory(Conversion& run) {
+  ConversionState& s = run.state;
+  if (!(s.InSplits && run.options.BypassSplits)) AdjustName(run, s.FieldText);
+  WriteCategoryLines(run);
+}
+
+namespace {
+
+void WriteCategoryLines(Conversion& run) {
+  ConversionState& s = run.state;
   if (!s.InSplits) {
     WriteCategoryLine<'L'>(run.out, run.options, s.FieldText.view());
     ++s.CategoryLines;
@@ -103,4 +119,5 @@ void ConvertCategory(Conversion& run) {
   }
 }
 
+}  // namespace
 }  // namespace ledgrix

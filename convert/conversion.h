@@ -54,6 +54,11 @@ struct Conversion {
 
   ConsoleForm console_form = ConsoleForm::kDialogue;
 
+  /// Usual lines are read in one pass (convert/usual_line.h); when false, every line takes
+  /// the step-by-step converters. Both ways write the same bytes: the differential fuzz
+  /// target and the tests switch it off to compare.
+  bool usual_lines = true;
+
   /// The error log's channel with its bound and the input that raises it: what LogLine and
   /// LogEntry write through.
   ErrorLog error_log() { return {log, state.Log, in, LogEntries}; }

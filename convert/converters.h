@@ -44,4 +44,9 @@ void HandleAddressLine(Conversion& run);
 /// names; logs bypassed splits.
 void ConvertCategory(Conversion& run);
 
+/// The part of ConvertCategory after the reads, for a category line read by any path: with
+/// its name in FieldText and its amount in SplitAmount, adjusts and registers the name and
+/// writes L, or S and $ once the transaction is split; logs a bypassed split.
+void WriteCategory(Conversion& run);
+
 }  // namespace ledgrix

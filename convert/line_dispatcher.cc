@@ -8,6 +8,7 @@
 #include "convert/flush.h"
 #include "convert/progress.h"
 #include "convert/recognisers.h"
+#include "convert/usual_line.h"
 #include "output/qif_writer.h"
 
 namespace ledgrix {
@@ -81,6 +82,7 @@ void HandleLine(Conversion& run) {
     }
   }
 
+  if (run.usual_lines && ConvertUsualLine(run)) return;
   if (!HasTxnKey(s) || (s.InTxn && !s.InSplits && RepeatsTheTransaction(run)))
     FlushTransaction(run);
   if (s.InTxn) {

@@ -5,6 +5,7 @@
 #include "convert/converters.h"
 #include "convert/progress.h"
 #include "convert/recognisers.h"
+#include "convert/usual_line.h"
 #include "diagnostics/error_log.h"
 #include "output/qif_writer.h"
 
@@ -66,7 +67,7 @@ void HandleTransactionLines(Conversion& run) {
     } else if (count == kAddress) {
       HandleAddressLine(run);
     } else if (count > kAddress) {
-      ConvertCategory(run);
+      if (!run.usual_lines || !ConvertUsualStreamCategory(run)) ConvertCategory(run);
     }
   } while (!s.TxnDone);
   MarkTransactionCompleted(s);
@@ -96,7 +97,8 @@ void HandleStreamRecord(Conversion& run) {
   ReadIntoCurrent(run);
   s.InTxn = false;
   s.TxnDone = false;
-  if (s.CurText.Is(kQuote)) ConvertHeader(run);
+  if (s.CurText.Is(kQuote) && (!run.usual_lines || !ConvertUsualStreamHeader(run)))
+    ConvertHeader(run);
   if (s.InTxn) {
     HandleTransactionLines(run);
   } else if (!TransactionCompletedLast(s)) {

@@ -91,6 +91,17 @@ class InputCursor {
     return ReadRunOtherwise(first, stop_a, stop_b, keep_stop_a, spare, stop);
   }
 
+  /// The byte read last and the bytes held after it in the buffer, as a view of the buffer,
+  /// for a reader that looks at a whole line before it takes it; empty before the first
+  /// read. Moves nothing; lasts until the next read.
+  std::string_view BufferFromLastByte() const {
+    if (pos_ == 0) return {};
+    return std::string_view(reinterpret_cast<const char*>(data_ + pos_ - 1), end_ - pos_ + 1);
+  }
+  /// Moves past `n` bytes held in the buffer, the same as n ReadSourceChar calls: at most the
+  /// bytes that BufferFromLastByte gave behind its first.
+  void PassInBuffer(size_t n) { pos_ += n; }
+
   /// The first 255 bytes of the line, up to and not including its 13 or a 26, as a view of
   /// the buffer that lasts until the next read; the cursor then stands at the start of the
   /// next line, past the 13 and a 10 right after it, or before the 26. The rest of a longer
