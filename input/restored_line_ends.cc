@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "base/byte_scan.h"
 #include "base/text.h"
@@ -15,9 +16,11 @@ namespace {
 // same line before `from`.
 bool OddQuotesAfter(const unsigned char* from, const unsigned char* to, bool odd_before) {
   if (from == to) return odd_before;
-  const void* cr = memrchr(from, kCarriageReturn, static_cast<size_t>(to - from));
-  if (cr) {
-    from = static_cast<const unsigned char*>(cr) + 1;
+  // Backwards to the last 13: the bytes after it; memrchr is the GNU C library's alone.
+  auto last_cr =
+      std::find(std::make_reverse_iterator(to), std::make_reverse_iterator(from), kCarriageReturn);
+  if (last_cr.base() != from) {
+    from = last_cr.base();
     odd_before = false;
   }
   size_t quotes = 0;

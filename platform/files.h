@@ -42,10 +42,12 @@ bool LockFolder(const std::string& folder);
 /// The folder part of a name, "." when it has none.
 std::string FolderOf(const std::string& name);
 
-/// Which file an open descriptor reads: its device and inode.
+/// Which file an open descriptor reads: its device and inode. On Windows the volume's serial
+/// number and the file's 128-bit id, whose upper half is `inode_high` (0 on Linux).
 struct FileId {
   uint64_t device = 0;
   uint64_t inode = 0;
+  uint64_t inode_high = 0;
   bool operator==(const FileId&) const = default;
 };
 

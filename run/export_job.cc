@@ -1,8 +1,7 @@
 // The steps of one export's conversion that every form of run shares.
 #include "run/export_job.h"
 
-#include <cstring>
-
+#include "platform/system.h"
 #include "reconcile/reconcile.h"
 #include "run/check_run.h"
 #include "run/screen_text.h"
@@ -81,7 +80,7 @@ std::string DescribeFailure(const RunFailure& failure) {
                      : failure.channel == Channel::kKeyboard ? "standard input"
                                                              : ShownName(failure.name);
   std::string text = std::string(verb) + " " + file;
-  if (failure.error_number != 0) text += std::string(": ") + std::strerror(failure.error_number);
+  if (failure.error_number != 0) text += ": " + SystemErrorText(failure.error_number);
   return text;
 }
 

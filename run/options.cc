@@ -4,9 +4,11 @@
 #include <getopt.h>
 
 #include <cstring>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
+#include "platform/system.h"
 #include "run/screen_text.h"
 
 namespace ledgrix {
@@ -110,7 +112,7 @@ constexpr const char* kHelp[] = {
     "  130  Ctrl-C in a run with --layout or --check (the run ends by the interrupt)",
     "  255  Ctrl-C in the dialogue, or the keys ran out before the last question",
     "",
-    "Documentation: the manual page ledgrix(1) and /usr/share/doc/ledgrix/.",
+    // The last line, where the documentation is, is the system's: HelpLines adds it.
 };
 
 constexpr const char* kVersion[] = {
@@ -448,7 +450,14 @@ ParsedArguments ParseArguments(int argc, char** argv, CharsetCheck charset_check
   return parsed;
 }
 
-std::span<const char* const> HelpLines() { return kHelp; }
+std::span<const char* const> HelpLines() {
+  static const std::vector<const char*> lines = [] {
+    std::vector<const char*> all(std::begin(kHelp), std::end(kHelp));
+    all.push_back(DocumentationLine());
+    return all;
+  }();
+  return lines;
+}
 
 std::span<const char* const> VersionLines() { return kVersion; }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "channel/channel.h"
+#include "tests/support/charset_tables.h"
 #include "tests/support/harness.h"
 #include "tests/support/lines.h"
 
@@ -108,6 +109,11 @@ TEST(BuildCharsetTable, BytesOfTheDosAndWindowsCodePages) {
     EXPECT_EQ(Escape(table[c.byte].view()), Escape(c.utf8));
     EXPECT_EQ(table[c.byte].unmapped, c.unmapped);
   }
+}
+
+// The tables that ledgrix.exe is held to under Wine are the Linux build's own.
+TEST(BuildCharsetTable, TheCommittedCodePagesOfBothSystemsUnderEveryName) {
+  ExpectTheCommittedCodePages();
 }
 
 struct RefusedCase {
