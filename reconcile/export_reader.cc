@@ -219,8 +219,9 @@ void AddCategory(ExportTransaction& t, bool reads, int64_t cents) {
 
 void ExportTransaction::Start(int64_t first_line) {
   line = first_line;
-  date_field.Clear();
-  payee_field.Clear();
+  date_end = 0;
+  payee_begin = 0;
+  payee_end = 0;
   date_reads = false;
   date = Date();
   amount_reads = false;
@@ -230,7 +231,6 @@ void ExportTransaction::Start(int64_t first_line) {
   category_lines = 0;
   categories_read = true;
   category_sum = Total();
-  first_category_is_whole = false;
 }
 
 bool CategoriesDoNotAddUp(const ExportTransaction& t) {
@@ -246,12 +246,33 @@ bool ExportReader::ReadLine() {
   return lines_.Next(line_);
 }
 
-bool ExportReader::RepeatsKey() const {
+bool ExportReader::RepeatsKey(const ExportTransaction& t) const {
   // A key begins with a quoted date: a line that begins otherwise (an indented line, a memo
   // line) needs no compare.
   std::string_view s = line_.kept;
-  if (key_.empty() || s.size() < key_.size() || s[0] != key_[0]) return false;
-  return std::memcmp(s.data(), key_.data(), key_.size()) == 0;
+  size_t n = key_end_;
+  if (n == 0 || s.size() < n || s[0] != t.first_line[0]) return false;
+  // A memo line or the next transaction's line most often differs from the key in its last
+  // eight bytes, the end of the payee field: they are compared first, by one word each.
+  if (n >= 8) {
+    uint64_t line_word;
+    uint64_t key_word;
+    std::memcpy(&line_word, s.data() + n - 8, 8);
+    std::memcpy(&key_word, t.first_line.data() + n - 8, 8);
+    if (line_word != key_word) return false;
+  }
+  return std::memcmp(s.data(), t.first_line.data(), n) == 0;
+}
+
+std::string_view ExportReader::AmountText(const ExportTransaction& t) {
+  if (!amount_text_known_) {
+    amount_text_known_ = true;
+    amount_text_.Clear();
+    if (first_column_ <= t.first_line.size()) {
+      ConvertedAmountText(t.first_line, first_column_, after_first_column_, amount_text_);
+    }
+  }
+  return amount_text_.view();
 }
 
 void ExportReader::ReadFirstLine(ExportTransaction& t, size_t close, const Date& date,
@@ -259,7 +280,8 @@ void ExportReader::ReadFirstLine(ExportTransaction& t, size_t close, const Date&
   std::string_view s = line_.kept;
   bool whole = line_.length == s.size();
   t.Start(line_.number);
-  t.date_field.Assign(s.substr(0, close + 1));
+  t.first_line.assign(s);
+  t.date_end = close + 1;
   t.date_reads = date_reads;
   t.date = date;
 
@@ -276,27 +298,29 @@ void ExportReader::ReadFirstLine(ExportTransaction& t, size_t close, const Date&
     if (k == 0) after_first_column = comma;
     if (k < 2 && !FieldCents(s, field, column[k])) t.amount_reads = false;
     if (k == 3) {
-      t.payee_field.Assign(s.substr(field.begin, field.end - field.begin));
+      t.payee_begin = field.begin;
+      t.payee_end = field.end;
       if (comma < s.size()) key_end = comma + 1;
     }
   }
   t.cents = column[0] - column[1];
-  amount_text_.Clear();
-  if (first_column <= s.size()) {
-    ConvertedAmountText(s, first_column, after_first_column, amount_text_);
-  }
-  key_.assign(s.substr(0, key_end));
+  // The texts the conversion compares are worked out from the line kept only when a line
+  // repeats the key.
+  key_end_ = key_end;
+  first_column_ = first_column;
+  after_first_column_ = after_first_column;
+  amount_text_known_ = false;
   in_stream_transaction_ = layout_ != ExportLayout::kLine;
 
   // The line layout's first category stands on the transaction line itself.
-  if (key_end > 0 &&
-      (line_.length > s.size() || LeadingSpaces(s.substr(key_end)) < s.size() - key_end)) {
+  first_line_category_ = key_end > 0 && (line_.length > s.size() ||
+                                         LeadingSpaces(s.substr(key_end)) < s.size() - key_end);
+  if (first_line_category_) {
     Field amount;
     ReadField(s, key_end, whole, amount);
     int64_t cents;
     bool reads = FieldCents(s, amount, cents);
     AddCategory(t, reads, cents);
-    t.first_category_is_whole = ConvertedFieldText(s, key_end) == amount_text_.view();
   }
   if (line_.length > kConvertedLength && CutInsideFields(s, close, line_.length))
     t.cut_line = t.line;
@@ -307,7 +331,7 @@ void ExportReader::ReadFirstLine(ExportTransaction& t, size_t close, const Date&
 void ExportReader::TakeSplitLine(ExportTransaction& t) {
   std::string_view s = line_.kept;
   Field amount;
-  ReadField(s, key_.size(), line_.length == s.size(), amount);
+  ReadField(s, key_end_, line_.length == s.size(), amount);
   int64_t cents;
   bool reads = FieldCents(s, amount, cents);
   AddCategory(t, reads, cents);
@@ -320,7 +344,9 @@ void ExportReader::TakeSplitLine(ExportTransaction& t) {
 }
 
 void ExportReader::NoteRunOn(ExportTransaction& t) {
-  if (t.run_on_line == 0 && RunsOnIntoATransactionLine(line_.kept)) t.run_on_line = line_.number;
+  if (t.run_on_line == 0 && line_.passed_line_feed && RunsOnIntoATransactionLine(line_.kept)) {
+    t.run_on_line = line_.number;
+  }
 }
 
 void ExportReader::TakeStreamCategory(ExportTransaction& t, size_t spaces) {
@@ -359,15 +385,16 @@ bool ExportReader::Next(ExportTransaction& t) {
 
   while (lines_.Next(line_)) {
     std::string_view s = line_.kept;
-    if (RepeatsKey()) {
+    if (RepeatsKey(t)) {
       // A line that only is the key, as a stream-layout header line, is a transaction of its
       // own; so is a line whose category amount is the whole amount again while the only
       // category line so far had the whole amount too: two category lines that each hold the
       // whole amount are no parts of one split.
       bool fields_after_key =
-          line_.length > s.size() || LeadingSpaces(s.substr(key_.size())) < s.size() - key_.size();
-      bool again = t.category_lines == 1 && t.first_category_is_whole &&
-                   ConvertedFieldText(s, key_.size()) == amount_text_.view();
+          line_.length > s.size() || LeadingSpaces(s.substr(key_end_)) < s.size() - key_end_;
+      bool again = t.category_lines == 1 && first_line_category_ &&
+                   ConvertedFieldText(s, key_end_) == AmountText(t) &&
+                   ConvertedFieldText(t.first_line, key_end_) == AmountText(t);
       if (!fields_after_key || again) {
         held_ = true;
         held_close_ = date_close_;

@@ -98,6 +98,7 @@ size_t LineReader::FindExportLineEnd(size_t at, bool& quotes_odd) {
     // before it tell whether a quoted field is open.
     if (std::count(bytes + at, bytes + found, kQuote) % 2 != 0) quotes_odd = !quotes_odd;
     if (found == size_ || !quotes_odd) return found;
+    passed_line_feed_ = true;
     at = found + 1;
   }
 }
@@ -122,6 +123,8 @@ bool LineReader::NextAcrossReads(Line& line) {
                                    held < kKeptBytes ? held : kKeptBytes);
       line.length = held + dropped;
       line.number = ++number_;
+      line.passed_line_feed = passed_line_feed_;
+      passed_line_feed_ = false;
       PassLineEnd(at);
       return true;
     }
@@ -137,6 +140,8 @@ bool LineReader::NextAcrossReads(Line& line) {
       line.kept = std::string_view(reinterpret_cast<const char*>(buffer_.get()), offset);
       line.length = offset + dropped;
       line.number = ++number_;
+      line.passed_line_feed = passed_line_feed_;
+      passed_line_feed_ = false;
       pos_ = size_;
       return true;
     }

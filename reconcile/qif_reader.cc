@@ -162,15 +162,17 @@ bool QifReader::Next(QifRecord& record) {
     ended_ = true;
     return false;
   }
-  for (;;) {
-    if (!line.kept.empty() && line.kept[0] == '^') {
-      if (record.split_open) record.pairs_broken = true;
-      ++count_;
-      if (record.amount_reads) total_.Add(record.cents);
-      return true;
-    }
-    TakeLine(record, line.kept);
-    if (!lines_.Next(line)) break;
+  // Each line up to the ^ line that closes the record.
+  auto take = [&](const Line& next) {
+    if (!next.kept.empty() && next.kept[0] == '^') return false;
+    TakeLine(record, next.kept);
+    return true;
+  };
+  if (take(line) ? lines_.TakeQifLines(take) : true) {
+    if (record.split_open) record.pairs_broken = true;
+    ++count_;
+    if (record.amount_reads) total_.Add(record.cents);
+    return true;
   }
   // Lines after the last ^ line.
   ended_ = true;

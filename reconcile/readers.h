@@ -77,6 +77,9 @@ struct Line {
   std::string_view kept;  ///< its first kKeptBytes bytes, without its line end
   uint64_t length = 0;    ///< its whole length, without its line end
   int64_t number = 0;     ///< 1-based, in the file
+  /// A byte 10 inside the line, which only an export's open quoted field holds, was passed by
+  /// the search for its end: without it the line holds none and need not be searched for one.
+  bool passed_line_feed = false;
 };
 
 /// The lines of a source, read through one buffer in a single forward pass. Only the first
@@ -97,11 +100,52 @@ class LineReader {
             std::string_view(reinterpret_cast<const char*>(buffer_.get() + pos_), stop - pos_);
         line.length = stop - pos_;
         line.number = ++number_;
+        line.passed_line_feed = passed_line_feed_;
+        passed_line_feed_ = false;
         PassLineEnd(stop);
         return true;
       }
     }
     return NextAcrossReads(line);
+  }
+
+  /// For a QIF file's lines: hands each next line to `take` until it returns false (true
+  /// then) or the data ends (false). The lines whose ends lie in the marks kept are taken with
+  /// the reader's place held in locals, so that what `take` stores cannot make it be read
+  /// again from memory line after line; the others go through Next(), which marks more bytes.
+  template <typename Take>
+  bool TakeQifLines(Take&& take) {
+    for (;;) {
+      const unsigned char* bytes = buffer_.get();
+      size_t pos = pos_;
+      int64_t number = number_;
+      bool more = true;
+      for (;;) {
+        size_t offset = pos - marks_at_;  // wraps below marks_at_: beyond the marks kept
+        if (offset >= 64) break;
+        uint64_t ahead = marks_ >> offset;
+        if (ahead == 0) break;
+        size_t stop = pos + static_cast<size_t>(std::countr_zero(ahead));
+        // The byte after its end is held too, so that a 10 after its 13 is passed here.
+        if (stop + 1 >= size_) break;
+        Line line;
+        line.kept = std::string_view(reinterpret_cast<const char*>(bytes + pos), stop - pos);
+        line.length = stop - pos;
+        line.number = ++number;
+        pos = stop + 1;
+        if (bytes[stop] == 13 && bytes[pos] == 10) ++pos;
+        if (!take(line)) {
+          more = false;
+          break;
+        }
+      }
+      pos_ = pos;
+      number_ = number;
+      if (!more) return true;
+      Line line;
+      if (!Next(line)) return false;
+      if (!take(line)) return true;
+    }
   }
 
  private:
@@ -115,6 +159,9 @@ class LineReader {
   size_t FindLineEnd(size_t at, bool& quotes_odd) {
     // QIF lines are short and end at either byte.
     if (lf_ends_) return FindCrOrLf(at);
+    // Most export lines end at a 13 once the file's rule is decided.
+    size_t found = FindCrOrLf(at);
+    if (found < size_ && buffer_[found] == 13 && decided_) return found;
     return FindExportLineEnd(at, quotes_odd);
   }
   // The index of the first 13 or 10 in the bytes held from `at` on, or size_. The marks of
@@ -158,9 +205,10 @@ class LineReader {
   size_t pos_ = 0;   ///< the next byte not yet read into a line
   size_t size_ = 0;  ///< the bytes held
   bool exhausted_ = false;
-  bool decided_ = false;   ///< the export's first 13 or 10 has been met
-  bool lf_ends_ = false;   ///< every bare 10 ends a line (once decided)
-  bool after_cr_ = false;  ///< the last line ended with a 13 at the end of the bytes held
+  bool decided_ = false;           ///< the export's first 13 or 10 has been met
+  bool lf_ends_ = false;           ///< every bare 10 ends a line (once decided)
+  bool after_cr_ = false;          ///< the last line ended with a 13 at the end of the bytes held
+  bool passed_line_feed_ = false;  ///< a 10 inside the line being read was passed
   int64_t number_ = 0;
   size_t marks_at_ = kNoMarks;  ///< where the marks kept begin
   uint64_t marks_ = 0;          ///< bit k: the byte at marks_at_ + k is a 13 or a 10
@@ -176,8 +224,16 @@ struct ExportTransaction {
   void Start(int64_t first_line);
 
   int64_t line = 0;
-  Text date_field;
-  Text payee_field;
+  /// Its first line as kept: its date and payee fields are listed from it, and the lines
+  /// after it are compared with its key.
+  std::string first_line;
+  size_t date_end = 0;     ///< the date field, quotes included, is first_line up to here
+  size_t payee_begin = 0;  ///< the payee field as it stands lies from here
+  size_t payee_end = 0;    ///< up to here
+  std::string_view DateField() const { return std::string_view(first_line).substr(0, date_end); }
+  std::string_view PayeeField() const {
+    return std::string_view(first_line).substr(payee_begin, payee_end - payee_begin);
+  }
   bool date_reads = false;
   Date date;
   bool amount_reads = false;
@@ -194,9 +250,6 @@ struct ExportTransaction {
   int64_t category_lines = 0;
   bool categories_read = true;  ///< every category amount reads
   Total category_sum;
-  /// Whether the first category line's amount text equals the amount's text as the
-  /// conversion writes it on the T line: the test of a transaction that comes again.
-  bool first_category_is_whole = false;
 };
 
 /// True when the export's transaction needs a look by its own lines: its category amounts do
@@ -228,7 +281,10 @@ class ExportReader {
   // Takes line_, indented by `spaces` (11 or more), as a stream-layout category line.
   void TakeStreamCategory(ExportTransaction& transaction, size_t spaces);
   // True when line_ begins with the key of the transaction being read.
-  bool RepeatsKey() const;
+  bool RepeatsKey(const ExportTransaction& transaction) const;
+  // The transaction's amount as the conversion writes it on the T line, worked out from its
+  // first line once it is asked for: only a line that repeats the key asks.
+  std::string_view AmountText(const ExportTransaction& transaction);
 
   LineReader lines_;
   ExportLayout layout_;
@@ -238,8 +294,14 @@ class ExportReader {
   /// quoted date's closing quote stands at index 2 or later).
   size_t held_close_ = 0;
   size_t date_close_ = 0;  ///< the same for the transaction's first line
-  std::string key_;   ///< the transaction's first line up to and with the comma after the payee
-  Text amount_text_;  ///< the transaction's amount as the conversion writes it on the T line
+  /// The length of the key of the transaction being read, the line up to and with the comma after
+  /// the payee; 0: it has none.
+  size_t key_end_ = 0;
+  size_t first_column_ = 0;           ///< where the first line's first column begins
+  size_t after_first_column_ = 0;     ///< the comma after it, as the field reader gives it
+  bool first_line_category_ = false;  ///< the first line holds a category line's fields
+  Text amount_text_;                  ///< AmountText(), once worked out
+  bool amount_text_known_ = false;
   bool in_stream_transaction_ = false;  ///< only indented lines since the transaction's first
   int64_t count_ = 0;
   Total total_;
@@ -293,8 +355,9 @@ class QifReader {
   // In the import-ready form: passes the header lines the options call for and leaves the
   // first line after them in line_ (held_).
   void SkipHeader();
-  // Takes one line of a record into the record.
-  void TakeLine(QifRecord& record, std::string_view line);
+  // Takes one line of a record into the record. Inline in the loop over a block's lines: a
+  // call per line costs more than the line's own test.
+  [[gnu::always_inline]] inline void TakeLine(QifRecord& record, std::string_view line);
   bool ReadAmount(std::string_view text, int64_t& cents) const;
 
   LineReader lines_;

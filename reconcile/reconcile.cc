@@ -59,8 +59,8 @@ bool Match(const ExportTransaction& t, const QifRecord& r) {
 MissingTransaction Entry(const ExportTransaction& t) {
   MissingTransaction entry;
   entry.line = t.line;
-  entry.date_field = t.date_field;
-  entry.payee_field = t.payee_field;
+  entry.date_field.Assign(t.DateField());
+  entry.payee_field.Assign(t.PayeeField());
   entry.amount_reads = t.amount_reads;
   entry.cents = t.cents;
   return entry;

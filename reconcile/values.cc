@@ -14,8 +14,6 @@ namespace {
 // The value of a decimal digit, or 10 or more for any other byte.
 unsigned DigitValue(char c) { return static_cast<unsigned char>(c) - static_cast<unsigned>('0'); }
 
-bool IsDigit(char c) { return DigitValue(c) < 10; }
-
 // Reads a month or a day of one or two characters and the slash that ends it from `at` on,
 // moving `at` past the slash: a digit, or a digit or a space and then a digit. False when
 // there is no such part.
@@ -41,42 +39,43 @@ bool ReadDatePart(const char*& at, const char* end, int& value) {
 }  // namespace
 
 bool ReadCents(std::string_view text, int64_t& cents) {
-  // One pass over the bytes; at most 15 digits before the point, so the cents fit in 64 bits.
-  const char* at = text.data();
-  const char* end = at + text.size();
-  bool negative = at < end && *at == '-';
-  if (negative) ++at;
-  // The usual amount ends with a point and two decimals, and its whole digits run up to that
-  // point; any other amount's whole digits end at its first byte that is no digit.
-  bool usual = end - at >= 3 && end[-3] == '.' && IsDigit(end[-2]) && IsDigit(end[-1]);
-  const char* whole_end = usual ? end - 3 : end;
-  const char* digits = at;
+  // One pass over the bytes: the whole digits, then by the bytes left after them a point with
+  // none, one or two decimals. At most 15 whole digits, so the cents fit in 64 bits.
+  const unsigned char* at = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* end = at + text.size();
+  bool negative = at != end && *at == '-';
+  at += negative;
+  const unsigned char* digits = at;
   uint64_t whole = 0;  // unsigned: past 15 digits it may wrap, and the amount does not read
-  for (; at < whole_end; ++at) {
-    unsigned d = DigitValue(*at);
-    if (d >= 10) break;
-    whole = whole * 10 + d;
-  }
-  int64_t whole_digits = at - digits;
+  for (unsigned d; at != end && (d = *at - unsigned{'0'}) < 10; ++at) whole = whole * 10 + d;
+  ptrdiff_t whole_digits = at - digits;
   if (whole_digits > 15) return false;
-  int64_t fraction = 0;
-  if (usual) {
-    if (at != whole_end) return false;
-    fraction = DigitValue(end[-2]) * 10 + DigitValue(end[-1]);
-  } else {
-    int decimals = 0;
-    if (at < end && *at == '.') {
-      ++at;
-      for (unsigned d; at < end && (d = DigitValue(*at)) < 10; ++at) {
-        if (++decimals > 2) return false;
-        fraction = fraction * 10 + d;
-      }
-      if (decimals == 1) fraction *= 10;
+  uint64_t fraction = 0;
+  switch (end - at) {
+    case 0:  // no point
+      if (whole_digits == 0) return false;
+      break;
+    case 1:  // a point and no decimals
+      if (*at != '.' || whole_digits == 0) return false;
+      break;
+    case 2: {  // one decimal
+      unsigned tens = at[1] - unsigned{'0'};
+      if (*at != '.' || tens >= 10) return false;
+      fraction = tens * 10;
+      break;
     }
-    if (at != end || whole_digits + decimals == 0) return false;
+    case 3: {  // two decimals
+      unsigned tens = at[1] - unsigned{'0'};
+      unsigned ones = at[2] - unsigned{'0'};
+      if (*at != '.' || tens >= 10 || ones >= 10) return false;
+      fraction = tens * 10 + ones;
+      break;
+    }
+    default:  // more decimals, or other bytes
+      return false;
   }
-  cents = static_cast<int64_t>(whole) * 100 + fraction;
-  if (negative) cents = -cents;
+  uint64_t magnitude = whole * 100 + fraction;
+  cents = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
   return true;
 }
 

@@ -773,6 +773,18 @@ TEST(Reconcile, TransactionsAsTheExportHoldsThem) {
                "PCafe"}),
        "Reconciled: 1 of 1 transactions, total -3.50\n",
        {}},
+      // A later part that is the whole amount after a first part that is not: a split line
+      // (only a whole amount after a whole amount is another transaction), whose parts
+      // -1.50 and -3.50 make -5.00, not the amount -3.50.
+      {"a split whose second part is the whole amount",
+       Lines({"first", R"("3/1/2001","",3.50,"","Cafe",-1.50,"Dining")",
+              R"("3/1/2001","",3.50,"","Cafe",-3.50,"Tips")"}),
+       Record({"D3/ 1/01", "T-3.50", "C*", "LDining", "SDining", "$-1.50", "STips", "$-3.50",
+               "PCafe"}),
+       "Check: 1 of 1 records need a look (listed in errfile.txt)\n"
+       "Export: 1 transactions, total -3.50   QIF file: 1 records, total -3.50\n",
+       {"QIF record 1 | D3/ 1/01 | PCafe | split amounts add up to -5.00, not -3.50; export line "
+        "2: category amounts add up to -5.00, not the amount"}},
       // A refund in the payment column: deposit 0 minus payment -19.99 is +19.99.
       {"a negative payment",
        Lines({"first", R"("3/1/2001","",-19.99,"","Shop",19.99,"Gifts")"}),
