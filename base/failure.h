@@ -37,6 +37,20 @@ enum class Operation : uint16_t {
   kAllocate = 5,
 };
 
+/// The failure code of an operation whose system error has no code of its own: a failed
+/// read is a read fault, a failed write or close a write fault, anything else access denied.
+inline int FailureCodeOfOperation(Operation operation) {
+  switch (operation) {
+    case Operation::kRead:
+      return kReadFault;
+    case Operation::kWrite:
+    case Operation::kClose:
+      return kWriteFault;
+    default:
+      return kAccessDenied;
+  }
+}
+
 /// Thrown by a channel operation that failed; caught only by the conversion run. The system
 /// error number and the file's name are what a run without questions reports; the dialogue
 /// shows the code and the location alone.

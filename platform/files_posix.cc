@@ -143,15 +143,7 @@ int FailureCodeFor(int error_number, Operation operation, const std::string& nam
     default:
       break;
   }
-  switch (operation) {
-    case Operation::kRead:
-      return kReadFault;
-    case Operation::kWrite:
-    case Operation::kClose:
-      return kWriteFault;
-    default:
-      return kAccessDenied;
-  }
+  return FailureCodeOfOperation(operation);
 }
 
 bool CanOpenForReading(const std::string& name) {

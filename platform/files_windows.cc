@@ -355,15 +355,7 @@ int FailureCodeFor(int error_number, Operation operation, const std::string&) {
     default:
       break;
   }
-  switch (operation) {
-    case Operation::kRead:
-      return kReadFault;
-    case Operation::kWrite:
-    case Operation::kClose:
-      return kWriteFault;
-    default:
-      return kAccessDenied;
-  }
+  return FailureCodeOfOperation(operation);
 }
 
 bool CanOpenForReading(const std::string& name) {
