@@ -1,8 +1,10 @@
-// The multilinear hash of short texts under the process's key; the key itself is drawn in the
-// file of each system.
+// The multilinear hash of short texts under the process's key; the key's random numbers come
+// from the file of each system.
 #include "platform/keyed_hash.h"
 
 #include <cstring>
+
+#include "platform/hash_key_source.h"
 
 namespace ledgrix {
 namespace {
@@ -22,7 +24,28 @@ uint64_t Rest(const char* p, size_t left) {
   return byte(0) | byte(left / 2) | byte(left - 1);
 }
 
+// splitmix64: spreads the few bits of the fallback's seed over the whole key.
+uint64_t NextMixed(uint64_t& state) {
+  uint64_t z = (state += 0x9e3779b97f4a7c15);
+  z = (z ^ z >> 30) * 0xbf58476d1ce4e5b9;
+  z = (z ^ z >> 27) * 0x94d049bb133111eb;
+  return z ^ z >> 31;
+}
+
+HashKey DrawKey() {
+  HashKey key;
+  if (FillFromSystemRandom(key)) return key;
+  uint64_t state = FallbackSeed();
+  for (uint64_t& word : key.words) word = NextMixed(state);
+  return key;
+}
+
 }  // namespace
+
+const HashKey& ProcessHashKey() {
+  static const HashKey key = DrawKey();
+  return key;
+}
 
 uint32_t KeyedHash(const HashKey& key, std::string_view bytes) {
   constexpr size_t kPieces = HashKey::kWords - 2;
