@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "base/failure.h"
+#include "platform/key_echo.h"
 #include "platform/terminal_windows.h"
 
 namespace ledgrix {
@@ -256,12 +257,7 @@ unsigned char ReadKey() {
 
 std::string KeyEcho(unsigned char key) {
   if (!last_key_from_terminal) return std::string(1, static_cast<char>(key));
-  if (key == 127) return "^?";
-  if (key >= 128) return "?";
-  if (key < 32 && key != 9 && key != 10 && key != 13) {
-    return std::string{'^', static_cast<char>(key + 64)};
-  }
-  return std::string(1, static_cast<char>(key));
+  return TerminalKeyEcho(key);
 }
 
 // The console shows no ^C of its own: the program's is the only one.
